@@ -1,0 +1,41 @@
+# Tarvisk — the two set-up commands are `make run` and `make test`; see README.md.
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps run test bench asan tsan debug clean
+
+all: test
+
+deps:
+	@scripts/install-deps build
+
+# Builds the release tree; each target below configures it when needed.
+define build_preset
+	@[ -f build/$(1)/build.ninja ] || cmake --preset $(1)
+	cmake --build --preset $(1) -j $(JOBS) $(2)
+endef
+
+run: deps
+	$(call build_preset,release)
+	@echo "Tarvisk: the engine is built; the app on screen arrives with the front end."
+
+test: deps
+	$(call build_preset,release)
+	ctest --preset release -j $(JOBS)
+
+bench: deps
+	$(call build_preset,release,--target benches)
+	@scripts/run-benches build/release/bench
+
+asan: deps
+	$(call build_preset,asan)
+	ctest --preset asan -j $(JOBS)
+
+tsan: deps
+	$(call build_preset,tsan)
+	ctest --preset tsan -j $(JOBS)
+
+debug: deps
+	$(call build_preset,debug)
+
+clean:
+	rm -rf build

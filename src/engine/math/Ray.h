@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/math/Vector3.h"
+
+namespace tarvisk::engine {
+
+struct Ray {
+    Vector3 origin;
+    Vector3 direction;  // unit length
+
+    Ray() = default;
+    Ray(Vector3 o, Vector3 d) : origin(o), direction(d.normalized()) {}
+    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+}  // namespace tarvisk::engine

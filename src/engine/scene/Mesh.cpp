@@ -1,0 +1,68 @@
+#include "engine/scene/Mesh.h"
+
+#include <stdexcept>
+
+namespace tarvisk::engine {
+
+void Mesh::Clear() {
+    vertices_.clear();
+    triangles_.clear();
+    uv_.clear();
+    normals_.clear();
+    bounds_ = Bounds();
+    ++version_;
+}
+
+void Mesh::SetVertices(std::vector<Vector3> v) {
+    vertices_ = std::move(v);
+    ++version_;
+}
+
+void Mesh::SetTriangles(std::vector<std::int32_t> t) {
+    if (t.size() % 3 != 0) throw std::out_of_range("Mesh: index count is not a multiple of 3");
+    for (std::int32_t i : t)
+        if (i < 0 || static_cast<std::size_t>(i) >= vertices_.size())
+            throw std::out_of_range("Mesh: triangle index out of range");
+    triangles_ = std::move(t);
+    RecalculateBounds();
+}
+
+void Mesh::SetUVs(std::vector<Vector2> uv) {
+    uv_ = std::move(uv);
+    ++version_;
+}
+
+void Mesh::SetNormals(std::vector<Vector3> n) {
+    normals_ = std::move(n);
+    ++version_;
+}
+
+void Mesh::RecalculateNormals() {
+    normals_.assign(vertices_.size(), Vector3::zero());
+    for (std::size_t i = 0; i + 2 < triangles_.size(); i += 3) {
+        Vector3 a = vertices_[triangles_[i]], b = vertices_[triangles_[i + 1]], c = vertices_[triangles_[i + 2]];
+        // Left-handed: clockwise corners seen from the front face the viewer.
+        Vector3 n = Vector3::Cross(b - a, c - a);
+        normals_[triangles_[i]] += n;
+        normals_[triangles_[i + 1]] += n;
+        normals_[triangles_[i + 2]] += n;
+    }
+    for (Vector3& n : normals_) n = n.normalized();
+    ++version_;
+}
+
+void Mesh::RecalculateBounds() {
+    if (vertices_.empty()) {
+        bounds_ = Bounds();
+    } else {
+        Vector3 mn = vertices_[0], mx = vertices_[0];
+        for (const Vector3& v : vertices_) {
+            mn = Vector3::Min(mn, v);
+            mx = Vector3::Max(mx, v);
+        }
+        bounds_ = Bounds::FromMinMax(mn, mx);
+    }
+    ++version_;
+}
+
+}  // namespace tarvisk::engine

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/Bounds.h"
+#include "engine/math/Vector2.h"
+
+namespace tarvisk::engine {
+
+// Triangle mesh. Every change raises `version`, which renderers and colliders watch.
+class Mesh {
+public:
+    const std::vector<Vector3>& vertices() const { return vertices_; }
+    const std::vector<std::int32_t>& triangles() const { return triangles_; }
+    const std::vector<Vector2>& uv() const { return uv_; }
+    const std::vector<Vector3>& normals() const { return normals_; }
+    const Bounds& bounds() const { return bounds_; }
+    std::uint64_t version() const { return version_; }
+    int vertexCount() const { return static_cast<int>(vertices_.size()); }
+
+    void Clear();
+    void SetVertices(std::vector<Vector3> v);
+    // Indices must address existing vertices; throws std::out_of_range otherwise.
+    void SetTriangles(std::vector<std::int32_t> t);
+    void SetUVs(std::vector<Vector2> uv);
+    void SetNormals(std::vector<Vector3> n);
+    void RecalculateNormals();
+    void RecalculateBounds();
+
+private:
+    std::vector<Vector3> vertices_;
+    std::vector<std::int32_t> triangles_;
+    std::vector<Vector2> uv_;
+    std::vector<Vector3> normals_;
+    Bounds bounds_;
+    std::uint64_t version_ = 0;
+};
+
+}  // namespace tarvisk::engine
