@@ -1,0 +1,19 @@
+#include "engine/controls/Button.h"
+
+namespace tarvisk::engine {
+
+Button::Button(std::string name) : Control(ControlKind::Button, std::move(name), true) {}
+
+bool Button::Press() {
+    if (!AcceptsUserInput()) return false;
+    onClick.Invoke();
+    return true;
+}
+
+void Button::SetSprite(std::string sprite) {
+    if (sprite_ == sprite) return;
+    sprite_ = std::move(sprite);
+    NotifyChanged();
+}
+
+}  // namespace tarvisk::engine
