@@ -1,12 +1,15 @@
 # Tarvisk — the two set-up commands are `make run` and `make test`; see README.md.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps run test bench asan tsan debug clean
+.PHONY: all deps test-deps run test bench asan tsan debug clean
 
 all: test
 
 deps:
 	@scripts/install-deps build
+
+test-deps:
+	@scripts/install-deps test
 
 # Builds the release tree; each target below configures it when needed.
 define build_preset
@@ -18,7 +21,7 @@ run: deps
 	$(call build_preset,release)
 	@echo "Tarvisk: the engine is built; the app on screen arrives with the front end."
 
-test: deps
+test: test-deps
 	$(call build_preset,release)
 	ctest --preset release -j $(JOBS)
 
@@ -26,11 +29,11 @@ bench: deps
 	$(call build_preset,release,--target benches)
 	@scripts/run-benches build/release/bench
 
-asan: deps
+asan: test-deps
 	$(call build_preset,asan)
 	ctest --preset asan -j $(JOBS)
 
-tsan: deps
+tsan: test-deps
 	$(call build_preset,tsan)
 	ctest --preset tsan -j $(JOBS)
 

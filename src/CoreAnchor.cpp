@@ -1,0 +1,2 @@
+// Keeps the core library non-empty while subsystems are being added.
+namespace tarvisk { int coreLibraryAnchor = 0; }
