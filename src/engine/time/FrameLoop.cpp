@@ -56,6 +56,7 @@ void FrameLoop::RunFrame() {
     timers.SetNow(time.time);
 
     queue.Drain();
+    if (beginFrame) beginFrame();
     RunFixedSteps();
     if (update) update();
     timers.Tick(time.time);

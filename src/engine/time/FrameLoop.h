@@ -11,8 +11,8 @@
 namespace tarvisk::engine {
 
 // The main loop's frame. Each RunFrame reads the clock once and then, in this order: runs the work
-// posted from other threads, the physics steps that have come due (fixedStep), update, the due timers,
-// lateUpdate and endOfFrame. Physics steps keep a fixed length whatever the frame rate; after a long
+// posted from other threads, beginFrame (input is latched there), the physics steps that have come due
+// (fixedStep), update, the due timers, lateUpdate and endOfFrame. Physics steps keep a fixed length whatever the frame rate; after a long
 // stall at most maximumDeltaTime worth of them run and the rest of the time is dropped.
 class FrameLoop {
 public:
@@ -22,6 +22,7 @@ public:
     explicit FrameLoop(const Clock& clock);
 
     // Set by the owner; empty hooks are skipped.
+    std::function<void()> beginFrame;
     std::function<void()> fixedStep;
     std::function<void()> update;
     std::function<void()> lateUpdate;

@@ -1,0 +1,356 @@
+#include "engine/physics/ColliderShape.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvisk::engine {
+
+namespace {
+
+bool IsFinite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// 2D edge function of (p → q) at (x, z): positive left of the edge.
+inline float Edge(const Vector3& p, const Vector3& q, float x, float z) {
+    return (q.x - p.x) * (z - p.z) - (q.z - p.z) * (x - p.x);
+}
+
+// Two-sided ray/triangle test; s in the units of the direction's length.
+inline bool IntersectTriangle(const ColliderShape::Triangle& t, Vector3 o, Vector3 d, float& s) {
+    Vector3 e1 = t.b - t.a, e2 = t.c - t.a;
+    Vector3 pv = Vector3::Cross(d, e2);
+    float det = Vector3::Dot(e1, pv);
+    if (det == 0.0f) return false;
+    float inv = 1.0f / det;
+    Vector3 tv = o - t.a;
+    float u = Vector3::Dot(tv, pv) * inv;
+    if (u < 0.0f || u > 1.0f) return false;
+    Vector3 qv = Vector3::Cross(tv, e1);
+    float v = Vector3::Dot(d, qv) * inv;
+    if (v < 0.0f || u + v > 1.0f) return false;
+    s = Vector3::Dot(e2, qv) * inv;
+    return s >= 0.0f;
+}
+
+inline void Keep(float s, int index, float& best, int& triangle) {
+    if (s < best || (s == best && (triangle < 0 || index < triangle))) {
+        best = s;
+        triangle = index;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<const ColliderShape> ColliderShape::Build(const std::vector<Vector3>& vertices,
+                                                          const std::vector<std::int32_t>& indices) {
+    std::shared_ptr<ColliderShape> shape(new ColliderShape());
+    std::size_t n = indices.size() / 3, vc = vertices.size();
+    auto corners = [&](std::size_t i, Triangle& t) {
+        std::int32_t i0 = indices[3 * i], i1 = indices[3 * i + 1], i2 = indices[3 * i + 2];
+        if (i0 < 0 || i1 < 0 || i2 < 0 || static_cast<std::size_t>(i0) >= vc || static_cast<std::size_t>(i1) >= vc ||
+            static_cast<std::size_t>(i2) >= vc)
+            return false;
+        t = {vertices[i0], vertices[i1], vertices[i2]};
+        return IsFinite(t.a) && IsFinite(t.b) && IsFinite(t.c);
+    };
+
+    // Coverage passes run in any heading, and their quads' edges share one direction (and its
+    // normal): turning the grid onto it keeps slanted strip triangles in few cells. The direction is
+    // the mean of the edge angles modulo 90° (as vectors at four times the angle, weighted by
+    // length⁴), over a sample of the triangles.
+    float c4 = 0, s4 = 0, weight = 0;
+    std::size_t stride = std::max<std::size_t>(1, n / 1024);
+    for (std::size_t i = 0; i < n; i += stride) {
+        Triangle t;
+        if (!corners(i, t)) continue;
+        float tc = 0, ts = 0, tw = 0;
+        for (const auto& [p, q] : {std::pair{&t.a, &t.b}, std::pair{&t.b, &t.c}, std::pair{&t.c, &t.a}}) {
+            float dx = q->x - p->x, dz = q->z - p->z;
+            float c2 = dx * dx - dz * dz, s2 = 2 * dx * dz, l2 = dx * dx + dz * dz;
+            tc += c2 * c2 - s2 * s2;
+            ts += 2 * s2 * c2;
+            tw += l2 * l2;
+        }
+        c4 += tc;
+        s4 += ts;
+        weight += tw;
+    }
+    if (weight > 0 && std::hypot(c4, s4) > 0.5f * weight) {
+        double angle = std::atan2(s4, c4) / 4;
+        if (std::fabs(angle) > 1e-4) {
+            shape->rotated_ = true;
+            shape->cos_ = static_cast<float>(std::cos(angle));
+            shape->sin_ = static_cast<float>(std::sin(angle));
+        }
+    }
+
+    shape->triangles_.resize(n);
+    std::vector<std::uint8_t> valid(n, 0);
+    GridStats stats;
+    Vector3 lmin, lmax, gmin, gmax;
+    for (std::size_t i = 0; i < n; ++i) {
+        Triangle t;
+        if (!corners(i, t)) continue;
+        Vector3 lo = Vector3::Min(t.a, Vector3::Min(t.b, t.c)), hi = Vector3::Max(t.a, Vector3::Max(t.b, t.c));
+        lmin = stats.count == 0 ? lo : Vector3::Min(lmin, lo);
+        lmax = stats.count == 0 ? hi : Vector3::Max(lmax, hi);
+        if (shape->rotated_) {
+            t = {shape->ToGrid(t.a), shape->ToGrid(t.b), shape->ToGrid(t.c)};
+            lo = Vector3::Min(t.a, Vector3::Min(t.b, t.c));
+            hi = Vector3::Max(t.a, Vector3::Max(t.b, t.c));
+        }
+        // Corners in (x, z) order: every edge then runs from its smaller end, which makes the 2D edge
+        // tests of two triangles sharing an edge exact opposites (see RaycastVertical).
+        auto before = [](const Vector3& p, const Vector3& q) { return p.x < q.x || (p.x == q.x && p.z < q.z); };
+        if (before(t.b, t.a)) std::swap(t.a, t.b);
+        if (before(t.c, t.b)) std::swap(t.b, t.c);
+        if (before(t.b, t.a)) std::swap(t.a, t.b);
+        shape->triangles_[i] = t;
+        valid[i] = 1;
+        gmin = stats.count == 0 ? lo : Vector3::Min(gmin, lo);
+        gmax = stats.count == 0 ? hi : Vector3::Max(gmax, hi);
+        ++stats.count;
+        stats.extentX += hi.x - lo.x;
+        stats.extentZ += hi.z - lo.z;
+        stats.area += std::fabs(Edge(t.a, t.b, t.c.x, t.c.z)) * 0.5;
+    }
+    if (stats.count == 0) return shape;
+    shape->localMin_ = lmin;
+    shape->localMax_ = lmax;
+    shape->min_ = gmin;
+    shape->max_ = gmax;
+    shape->BuildGrid(stats, valid);
+    return shape;
+}
+
+void ColliderShape::BuildGrid(const GridStats& stats, const std::vector<std::uint8_t>& valid) {
+    float w = max_.x - min_.x, h = max_.z - min_.z;
+    double count = static_cast<double>(stats.count);
+    double tiny = 1e-6 * (w + h) + 1e-12;
+    double ex = std::max(stats.extentX / count, tiny), ez = std::max(stats.extentZ / count, tiny);
+    // Cells the size of the average triangle's box, so that most triangles lie in at most 2 × 2 of
+    // them whatever their shape (long thin strip quads get long thin cells), but neither far fewer
+    // nor far more cells than triangles.
+    double cells = std::clamp(double(std::max(w, 1e-6f)) * std::max(h, 1e-6f) / (ex * ez), count / 4, count * 4);
+    cells = std::max(cells, std::min(4096.0, count * 4));
+    double fx = 1, fz = 1;
+    if (w > 0 && h > 0) {
+        double k = std::sqrt(double(w) * h / (cells * ex * ez));
+        fx = w / (k * ex);
+        fz = h / (k * ez);
+    } else if (w > 0) {
+        fx = cells;
+    } else if (h > 0) {
+        fz = cells;
+    }
+    constexpr double kMaxAxis = 1 << 14;
+    nx_ = static_cast<int>(std::clamp(std::ceil(fx), 1.0, kMaxAxis));
+    nz_ = static_cast<int>(std::clamp(std::ceil(fz), 1.0, kMaxAxis));
+    // Long thin triangles across the whole mesh (boundary fans) would fill every cell they cross:
+    // coarsen until the expected number of cell entries (columns + rows + covered area per triangle)
+    // stays bounded.
+    auto entries = [&] {
+        double cx = w > 0 ? double(w) / nx_ : 1.0, cz = h > 0 ? double(h) / nz_ : 1.0;
+        return count + stats.extentX / cx + stats.extentZ / cz + stats.area / (cx * cz);
+    };
+    // A few megabytes at most for one mesh; plenty for a few thousand long triangles.
+    double budget = std::max(16 * count, double(1 << 20));
+    while (entries() > budget && nx_ * nz_ > 1) {
+        nx_ = std::max(1, (nx_ + 1) / 2);
+        nz_ = std::max(1, (nz_ + 1) / 2);
+    }
+    cellX_ = w > 0 ? w / nx_ : 1.0f;
+    cellZ_ = h > 0 ? h / nz_ : 1.0f;
+    invCellX_ = w > 0 ? nx_ / w : 0.0f;
+    invCellZ_ = h > 0 ? nz_ / h : 0.0f;
+
+    // One pass listing (cell, triangle) pairs, then a counting sort by cell; triangles stay in index
+    // order within a cell.
+    struct Ref {
+        std::uint32_t cell, triangle;
+    };
+    thread_local std::vector<Ref> scratch;
+    std::vector<Ref>& refs = scratch;
+    refs.clear();
+    refs.reserve(static_cast<std::size_t>(std::min(entries() * 1.25, 1e8)));
+    std::size_t cellCount = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(nz_);
+    cellStart_.assign(cellCount + 1, 0);
+    std::uint32_t* counts = cellStart_.data() + 1;
+    for (std::size_t i = 0; i < triangles_.size(); ++i) {
+        if (!valid[i]) continue;
+        ForEachCell(triangles_[i], [&, tri = static_cast<std::uint32_t>(i)](int c) {
+            refs.push_back({static_cast<std::uint32_t>(c), tri});
+            ++counts[c];
+        });
+    }
+    for (std::size_t c = 0; c < cellCount; ++c) cellStart_[c + 1] += cellStart_[c];
+    // Scatter with cellStart_[c] as the cursor of cell c, then shift the starts back by one cell.
+    cellTriangles_.resize(refs.size());
+    for (const Ref& r : refs) cellTriangles_[cellStart_[r.cell]++] = static_cast<std::int32_t>(r.triangle);
+    for (std::size_t c = cellCount; c > 0; --c) cellStart_[c] = cellStart_[c - 1];
+    cellStart_[0] = 0;
+    if (refs.capacity() > (std::size_t(1) << 22)) refs = {};  // do not hold on to a huge scratch buffer
+}
+
+template <class Visit>
+void ColliderShape::ForEachCell(const Triangle& t, Visit&& visit) const {
+    // Cells come from the same monotonic expression as a ray's cell, so a ray through the triangle's
+    // box always lands in one of these.
+    auto cellX = [&](float x) { return std::clamp(static_cast<int>((x - min_.x) * invCellX_), 0, nx_ - 1); };
+    auto cellZ = [&](float z) { return std::clamp(static_cast<int>((z - min_.z) * invCellZ_), 0, nz_ - 1); };
+    float x0 = std::min({t.a.x, t.b.x, t.c.x}), x1 = std::max({t.a.x, t.b.x, t.c.x});
+    float z0 = std::min({t.a.z, t.b.z, t.c.z}), z1 = std::max({t.a.z, t.b.z, t.c.z});
+    int ix0 = cellX(x0), ix1 = cellX(x1), iz0 = cellZ(z0), iz1 = cellZ(z1);
+    if ((ix1 - ix0 + 1) * (iz1 - iz0 + 1) <= 4) {
+        for (int iz = iz0; iz <= iz1; ++iz)
+            for (int ix = ix0; ix <= ix1; ++ix) visit(iz * nx_ + ix);
+        return;
+    }
+    // Larger triangles (boundary fans, slanted strips): per row of cells, only the columns that the
+    // triangle's slice of the row reaches, found with a small margin so the cut is conservative.
+    const Vector3* p[3] = {&t.a, &t.b, &t.c};
+    float slope[3];
+    for (int e = 0; e < 3; ++e) {
+        const Vector3 &a = *p[e], &b = *p[(e + 1) % 3];
+        slope[e] = a.z != b.z ? (b.x - a.x) / (b.z - a.z) : 0.0f;
+    }
+    float mx = cellX_ * 1e-3f, mz = cellZ_ * 1e-3f;
+    for (int iz = iz0; iz <= iz1; ++iz) {
+        float lo = std::max(z0, min_.z + static_cast<float>(iz) * cellZ_ - mz);
+        float hi = std::min(z1, min_.z + static_cast<float>(iz + 1) * cellZ_ + mz);
+        float sx0 = Mathf::Infinity, sx1 = -Mathf::Infinity;
+        for (int e = 0; e < 3; ++e) {
+            const Vector3 &a = *p[e], &b = *p[(e + 1) % 3];
+            if (a.z >= lo && a.z <= hi) {
+                sx0 = std::min(sx0, a.x);
+                sx1 = std::max(sx1, a.x);
+            }
+            if (a.z == b.z) continue;
+            // Where the edge crosses the row's lower and upper lines, clamped to the edge.
+            float ez0 = std::min(a.z, b.z), ez1 = std::max(a.z, b.z);
+            float za = std::clamp(lo, ez0, ez1), zb = std::clamp(hi, ez0, ez1);
+            if (za == zb && (lo > ez1 || hi < ez0)) continue;
+            float xa = a.x + (za - a.z) * slope[e], xb = a.x + (zb - a.z) * slope[e];
+            sx0 = std::min(sx0, std::min(xa, xb));
+            sx1 = std::max(sx1, std::max(xa, xb));
+        }
+        if (sx0 > sx1) continue;
+        int c0 = cellX(std::max(x0, sx0 - mx)), c1 = cellX(std::min(x1, sx1 + mx));
+        for (int ix = c0; ix <= c1; ++ix) visit(iz * nx_ + ix);
+    }
+}
+
+Vector3 ColliderShape::TriangleNormal(int i) const {
+    const Triangle& t = triangles_[static_cast<std::size_t>(i)];
+    Vector3 n = Vector3::Cross(t.b - t.a, t.c - t.a);
+    return rotated_ ? Vector3(cos_ * n.x - sin_ * n.z, n.y, sin_ * n.x + cos_ * n.z) : n;
+}
+
+bool ColliderShape::TestCell(int cell, Vector3 origin, Vector3 direction, float& best, int& triangle) const {
+    bool hit = false;
+    for (std::uint32_t k = cellStart_[cell], end = cellStart_[cell + 1]; k < end; ++k) {
+        int index = cellTriangles_[k];
+        float s;
+        if (IntersectTriangle(triangles_[static_cast<std::size_t>(index)], origin, direction, s) && s <= best) {
+            Keep(s, index, best, triangle);
+            hit = true;
+        }
+    }
+    return hit;
+}
+
+bool ColliderShape::RaycastVertical(Vector3 o, float dy, float maxS, float& s, int& triangle) const {
+    if (nx_ == 0 || dy == 0.0f) return false;
+    if (rotated_) o = ToGrid(o);
+    if (!(o.x >= min_.x && o.x <= max_.x && o.z >= min_.z && o.z <= max_.z)) return false;
+    float sa = (min_.y - o.y) / dy, sb = (max_.y - o.y) / dy;
+    if (std::max(sa, sb) < 0.0f || std::min(sa, sb) > maxS) return false;
+
+    int ix = std::min(static_cast<int>((o.x - min_.x) * invCellX_), nx_ - 1);
+    int iz = std::min(static_cast<int>((o.z - min_.z) * invCellZ_), nz_ - 1);
+    int cell = iz * nx_ + ix;
+    float best = maxS, invDy = 1.0f / dy;
+    int found = -1;
+    for (std::uint32_t k = cellStart_[cell], end = cellStart_[cell + 1]; k < end; ++k) {
+        int index = cellTriangles_[k];
+        const Triangle& t = triangles_[static_cast<std::size_t>(index)];
+        // The corners are sorted, so each edge is evaluated from its smaller end, the same way in both
+        // triangles that share it: the two values are exact opposites and a point on the edge is inside
+        // at least one of them. Vertical rays do not slip through the seams of a mesh.
+        float w0 = Edge(t.b, t.c, o.x, o.z), w1 = -Edge(t.a, t.c, o.x, o.z), w2 = Edge(t.a, t.b, o.x, o.z);
+        bool inside = std::min({w0, w1, w2}) >= 0.0f || std::max({w0, w1, w2}) <= 0.0f;
+        if (!inside) continue;
+        float sum = w0 + w1 + w2;
+        if (sum == 0.0f) continue;  // edge-on: a vertical ray cannot hit it
+        float y = (w0 * t.a.y + w1 * t.b.y + w2 * t.c.y) / sum;
+        float sy = (y - o.y) * invDy;
+        if (sy < 0.0f || sy > best) continue;
+        Keep(sy, index, best, found);
+    }
+    if (found < 0) return false;
+    s = best;
+    triangle = found;
+    return true;
+}
+
+bool ColliderShape::Raycast(Vector3 o, Vector3 d, float maxS, float& s, int& triangle) const {
+    if (nx_ == 0) return false;
+    if (d.x == 0.0f && d.z == 0.0f) return RaycastVertical(o, d.y, maxS, s, triangle);
+    if (rotated_) {
+        o = ToGrid(o);
+        d = ToGrid(d);
+    }
+
+    // Clip to the (slightly padded) box: the walk below starts where the ray enters it.
+    float s0 = 0.0f, s1 = maxS;
+    for (int i = 0; i < 3; ++i) {
+        float pad = 1e-5f * (std::fabs(min_[i]) + std::fabs(max_[i])) + 1e-6f;
+        float lo = min_[i] - pad, hi = max_[i] + pad, oi = o[i], di = d[i];
+        if (di == 0.0f) {
+            if (oi < lo || oi > hi) return false;
+            continue;
+        }
+        float t1 = (lo - oi) / di, t2 = (hi - oi) / di;
+        if (t1 > t2) std::swap(t1, t2);
+        s0 = std::max(s0, t1);
+        s1 = std::min(s1, t2);
+        if (s0 > s1) return false;
+    }
+
+    // 2D walk over the cells the ray's XZ projection crosses, nearest first; stops once a hit lies
+    // before the exit of the current cell.
+    Vector3 p = o + d * s0;
+    int ix = std::clamp(static_cast<int>((p.x - min_.x) * invCellX_), 0, nx_ - 1);
+    int iz = std::clamp(static_cast<int>((p.z - min_.z) * invCellZ_), 0, nz_ - 1);
+    int stepX = d.x > 0.0f ? 1 : -1, stepZ = d.z > 0.0f ? 1 : -1;
+    float tMaxX = Mathf::Infinity, tMaxZ = Mathf::Infinity, tDeltaX = Mathf::Infinity, tDeltaZ = Mathf::Infinity;
+    if (d.x != 0.0f && invCellX_ > 0.0f) {
+        tMaxX = (min_.x + static_cast<float>(ix + (stepX > 0 ? 1 : 0)) * cellX_ - o.x) / d.x;
+        tDeltaX = cellX_ / std::fabs(d.x);
+    }
+    if (d.z != 0.0f && invCellZ_ > 0.0f) {
+        tMaxZ = (min_.z + static_cast<float>(iz + (stepZ > 0 ? 1 : 0)) * cellZ_ - o.z) / d.z;
+        tDeltaZ = cellZ_ / std::fabs(d.z);
+    }
+    float best = maxS;
+    int found = -1;
+    for (;;) {
+        TestCell(iz * nx_ + ix, o, d, best, found);
+        float exit = std::min(tMaxX, tMaxZ);
+        if ((found >= 0 && best <= exit) || exit > s1) break;
+        if (tMaxX < tMaxZ) {
+            ix += stepX;
+            if (ix < 0 || ix >= nx_) break;
+            tMaxX += tDeltaX;
+        } else {
+            iz += stepZ;
+            if (iz < 0 || iz >= nz_) break;
+            tMaxZ += tDeltaZ;
+        }
+    }
+    if (found < 0) return false;
+    s = best;
+    triangle = found;
+    return true;
+}
+
+}  // namespace tarvisk::engine

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/math/Vector3.h"
+
+namespace tarvisk::engine {
+
+// Collision geometry of one mesh collider, in the collider's own frame: a copy of the mesh's triangles
+// and a 2D grid over local XZ listing the triangles that overlap each cell. Immutable once built, so
+// casts on worker threads share it freely; a rebuilt collider gets a new shape.
+class ColliderShape {
+public:
+    struct Triangle {
+        Vector3 a, b, c;
+    };
+
+    // Triangles with an index out of range or a coordinate that is not finite are kept (so triangle
+    // indices match the mesh) but never hit.
+    static std::shared_ptr<const ColliderShape> Build(const std::vector<Vector3>& vertices,
+                                                      const std::vector<std::int32_t>& indices);
+
+    bool empty() const { return nx_ == 0; }
+    int triangleCount() const { return static_cast<int>(triangles_.size()); }
+    // Box around the triangles that can be hit, in the collider's frame (zero when empty).
+    Vector3 boundsMin() const { return localMin_; }
+    Vector3 boundsMax() const { return localMax_; }
+    // A face normal, not normalised, of either direction.
+    Vector3 TriangleNormal(int i) const;
+
+    // Nearest triangle crossed by origin + s·direction with 0 ≤ s ≤ maxS, from either face. The
+    // direction need not be of unit length: s is in the caller's units. Ties go to the lower index.
+    bool Raycast(Vector3 origin, Vector3 direction, float maxS, float& s, int& triangle) const;
+    // The same for a direction along local Y only, (0, directionY, 0): one grid cell, 2D tests.
+    bool RaycastVertical(Vector3 origin, float directionY, float maxS, float& s, int& triangle) const;
+
+private:
+    struct GridStats {
+        std::size_t count = 0;
+        double extentX = 0, extentZ = 0, area = 0;  // sums over the triangles' XZ boxes and areas
+    };
+
+    ColliderShape() = default;
+    void BuildGrid(const GridStats& stats, const std::vector<std::uint8_t>& valid);
+    template <class Visit>
+    void ForEachCell(const Triangle& t, Visit&& visit) const;
+    bool TestCell(int cell, Vector3 origin, Vector3 direction, float& best, int& triangle) const;
+
+    // The grid's frame: the collider's frame turned about Y by the angle of (cos_, sin_).
+    Vector3 ToGrid(Vector3 p) const { return {cos_ * p.x + sin_ * p.z, p.y, cos_ * p.z - sin_ * p.x}; }
+
+    // Triangles in the grid's frame, corners sorted by (x, z).
+    std::vector<Triangle> triangles_;
+    Vector3 localMin_, localMax_;
+    Vector3 min_, max_;  // in the grid's frame
+    bool rotated_ = false;
+    float cos_ = 1.0f, sin_ = 0.0f;
+    float cellX_ = 1.0f, cellZ_ = 1.0f, invCellX_ = 0.0f, invCellZ_ = 0.0f;
+    int nx_ = 0, nz_ = 0;
+    std::vector<std::uint32_t> cellStart_;  // nx·nz + 1 offsets into cellTriangles_
+    std::vector<std::int32_t> cellTriangles_;
+};
+
+}  // namespace tarvisk::engine
