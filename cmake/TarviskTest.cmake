@@ -1,9 +1,12 @@
-# tarvisk_add_test(<name> DIR <folder of test sources> LIBS <libs...>)
-# One GoogleTest program per folder, labelled `unit`; sources named Interop*.cpp (checks against real
+# tarvisk_add_test(<name> DIR <folder of test sources> LIBS <libs...> [LABEL <label>])
+# One GoogleTest program per folder, labelled `unit` (or LABEL); sources named Interop*.cpp (checks against real
 # outside tools or peers) go into a second program <name>_interop labelled `interop`. Every test case
 # becomes one ctest test.
 function(tarvisk_add_test name)
-  cmake_parse_arguments(T "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "DIR;LABEL" "LIBS" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${T_DIR}/*.cpp")
   set(unit_srcs "")
   set(interop_srcs "")
@@ -20,7 +23,7 @@ function(tarvisk_add_test name)
     endif()
   endforeach()
   if(unit_srcs)
-    _tarvisk_test_program(${name} unit ${unit_srcs} ${shared_srcs} LIBS ${T_LIBS})
+    _tarvisk_test_program(${name} ${T_LABEL} ${unit_srcs} ${shared_srcs} LIBS ${T_LIBS})
   endif()
   if(interop_srcs)
     _tarvisk_test_program(${name}_interop interop ${interop_srcs} ${shared_srcs} LIBS ${T_LIBS})

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeBackend.h"
-#include "RecordingListener.h"
+#include "support/core/RecordingListener.h"
 #include "backend/BackendCom.h"
 #include "backend/BackendProtocol.h"
 #include "backend/TcpClient.h"

@@ -1,4 +1,4 @@
-#include "RecordingListener.h"
+#include "support/core/RecordingListener.h"
 
 #include "backend/BackendProtocol.h"
 

@@ -1,0 +1,139 @@
+#include "hostsim/DesktopHostBridge.h"
+
+#include "engine/log/Log.h"
+#include "engine/services/IHostBridgeListener.h"
+
+namespace tarvisk::hostsim {
+
+DesktopHostBridge::DesktopHostBridge(Scenario scenario, Simulator::Options simulatorOptions)
+    : DesktopHostBridge(std::move(scenario), std::move(simulatorOptions), Options{}) {}
+
+DesktopHostBridge::DesktopHostBridge(Scenario scenario, Simulator::Options simulatorOptions, Options options)
+    : simulator(std::move(scenario), std::move(simulatorOptions)),
+      options(options),
+      bluetoothEnabled(options.bluetoothEnabled) {}
+
+DesktopHostBridge::~DesktopHostBridge() {
+    simulator.Stop();
+}
+
+std::string DesktopHostBridge::Want(User user, bool wanted) {
+    // One lock for the whole change, so that a start and a stop from two threads cannot cross.
+    std::lock_guard lock(mutex);
+    switch (user) {
+        case User::Backend: backendWanted = wanted; break;
+        case User::Calibration: calibrationWanted = wanted; break;
+        case User::ImuCalibration: imuCalibrationWanted = wanted; break;
+    }
+    if (user == User::Calibration) simulator.SetCalibrationService(wanted);
+    if (user == User::ImuCalibration) simulator.SetImuCalibrationService(wanted);
+
+    if (backendWanted || calibrationWanted || imuCalibrationWanted) {
+        std::string error;
+        if (!simulator.Start(&error)) return error;
+    } else {
+        simulator.Stop();
+    }
+    return "";
+}
+
+std::string DesktopHostBridge::StartBackendService() {
+    return Want(User::Backend, true);
+}
+
+std::string DesktopHostBridge::StopBackendService() {
+    return Want(User::Backend, false);
+}
+
+bool DesktopHostBridge::EnableBluetooth() {
+    std::lock_guard lock(mutex);
+    bluetoothEnabled = true;
+    return true;
+}
+
+bool DesktopHostBridge::IsBluetoothEnabled() {
+    std::lock_guard lock(mutex);
+    return bluetoothEnabled;
+}
+
+void DesktopHostBridge::SetBluetoothEnabled(bool enabled) {
+    std::lock_guard lock(mutex);
+    bluetoothEnabled = enabled;
+}
+
+std::string DesktopHostBridge::StartCalibrationService() {
+    return Want(User::Calibration, true);
+}
+
+std::string DesktopHostBridge::StopCalibrationService() {
+    return Want(User::Calibration, false);
+}
+
+std::string DesktopHostBridge::StartImuCalibrationService() {
+    return Want(User::ImuCalibration, true);
+}
+
+std::string DesktopHostBridge::StopImuCalibrationService() {
+    return Want(User::ImuCalibration, false);
+}
+
+std::string DesktopHostBridge::StartTelemetry() {
+    simulator.SetTelemetryRunning(true);
+    return "";
+}
+
+std::string DesktopHostBridge::StopTelemetry() {
+    simulator.SetTelemetryRunning(false);
+    return "";
+}
+
+std::string DesktopHostBridge::StartProvisioning() {
+    // On a tablet the host scans the enrolment QR code here; the scenario decides how that goes.
+    simulator.StartProvisioning();
+    return "";
+}
+
+bool DesktopHostBridge::IsInstalledFromStore() {
+    return false;
+}
+
+void DesktopHostBridge::SetListener(engine::IHostBridgeListener* newListener) {
+    std::lock_guard lock(mutex);
+    listener = newListener;
+}
+
+engine::IHostBridgeListener* DesktopHostBridge::Listener() const {
+    std::lock_guard lock(mutex);
+    return listener;
+}
+
+std::vector<std::string> DesktopHostBridge::UpdateChecks() const {
+    std::lock_guard lock(mutex);
+    return updateChecks;
+}
+
+std::int32_t DesktopHostBridge::CheckForUpdate(std::string_view channel) {
+    {
+        std::lock_guard lock(mutex);
+        updateChecks.emplace_back(channel);
+    }
+    // Called without the lock: a listener may call straight back into the bridge.
+    if (auto* l = Listener()) {
+        if (options.updateAvailable)
+            l->updateAvailableHandler();
+        else
+            l->updateFinishedHandler();
+    }
+    return 0;
+}
+
+std::int32_t DesktopHostBridge::TriggerUpdate() {
+    if (auto* l = Listener()) {
+        if (options.updateAvailable)
+            for (const char* percent : {"0", "50", "100"}) l->updateProgressHandler(percent);
+        l->updateFinishedHandler();
+    }
+    return 0;
+}
+
+}  // namespace tarvisk::hostsim

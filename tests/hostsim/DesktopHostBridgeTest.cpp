@@ -1,0 +1,192 @@
+#include "FakeApp.h"
+#include "engine/services/IHostBridgeListener.h"
+#include "engine/time/ManualClock.h"
+#include "hostsim/DesktopHostBridge.h"
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/ip/udp.hpp>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tarvisk::hostsim::testing {
+namespace {
+
+using Snapshot = Simulator::Snapshot;
+
+Simulator::Options Stepped(const engine::Clock& clock, std::uint16_t appUdpPort) {
+    Simulator::Options options;
+    options.clock = &clock;
+    options.realTime = false;
+    options.endpoints.tcpPort = 0;
+    options.endpoints.appUdpPort = appUdpPort;
+    return options;
+}
+
+// Whether a socket of our own could take the port now (the TIME_WAIT of a closed connection aside).
+bool TcpPortFree(std::uint16_t port) {
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor(io);
+    asio::error_code ec;
+    acceptor.open(asio::ip::tcp::v4(), ec);
+    acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
+    acceptor.bind({asio::ip::address_v4::loopback(), port}, ec);
+    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    return !ec;
+}
+
+bool UdpPortFree(std::uint16_t port) {
+    asio::io_context io;
+    asio::ip::udp::socket socket(io);
+    asio::error_code ec;
+    socket.open(asio::ip::udp::v4(), ec);
+    socket.bind({asio::ip::address_v4::loopback(), port}, ec);
+    return !ec;
+}
+
+TEST(DesktopHostBridge, StopBackendServiceClosesEverySocket) {
+    engine::ManualClock clock;
+    FakeApp app;
+    DesktopHostBridge bridge(Scenario::Default(), Stepped(clock, app.UdpPort()));
+    ASSERT_EQ(bridge.StartBackendService(), "");
+    Simulator& sim = bridge.GetSimulator();
+    const std::uint16_t tcpPort = sim.TcpPort();
+    const std::uint16_t udpPort = sim.UdpPort();
+    ASSERT_TRUE(app.Connect(tcpPort));
+    ASSERT_TRUE(sim.WaitFor([](const Snapshot& s) { return s.clients == 1; }, FakeApp::timeout));
+    EXPECT_FALSE(TcpPortFree(tcpPort));
+    EXPECT_FALSE(UdpPortFree(udpPort));
+
+    EXPECT_EQ(bridge.StopBackendService(), "");
+    EXPECT_FALSE(sim.IsRunning());
+    EXPECT_TRUE(app.WaitForClosed());
+    EXPECT_TRUE(TcpPortFree(tcpPort));
+    EXPECT_TRUE(UdpPortFree(udpPort));
+    EXPECT_FALSE(app.Connect(tcpPort));
+
+    // And again: a second visit to the work screen.
+    ASSERT_EQ(bridge.StartBackendService(), "");
+    EXPECT_TRUE(app.Connect(sim.TcpPort()));
+    EXPECT_EQ(bridge.StopBackendService(), "");
+}
+
+TEST(DesktopHostBridge, TheServiceRunsWhileAnyOfItsUsersWantsIt) {
+    struct Case {
+        const char* what;
+        std::vector<std::function<std::string(DesktopHostBridge&)>> calls;
+        bool running;
+    };
+    using B = DesktopHostBridge;
+    const std::vector<Case> cases = {
+        {"backend", {&B::StartBackendService}, true},
+        {"backend twice, stopped once", {&B::StartBackendService, &B::StartBackendService, &B::StopBackendService}, false},
+        {"steering calibration", {&B::StartCalibrationService}, true},
+        {"IMU calibration", {&B::StartImuCalibrationService}, true},
+        {"calibration outlives a backend stop", {&B::StartCalibrationService, &B::StopBackendService}, true},
+        {"both stopped", {&B::StartBackendService, &B::StartImuCalibrationService, &B::StopBackendService, &B::StopImuCalibrationService}, false},
+        {"stop without start", {&B::StopCalibrationService}, false},
+    };
+    for (const auto& c : cases) {
+        engine::ManualClock clock;
+        FakeApp app;
+        DesktopHostBridge bridge(Scenario::Default(), Stepped(clock, app.UdpPort()));
+        for (const auto& call : c.calls) EXPECT_EQ(call(bridge), "") << c.what;
+        EXPECT_EQ(bridge.GetSimulator().IsRunning(), c.running) << c.what;
+    }
+}
+
+TEST(DesktopHostBridge, CalibrationServicesAreKnownToTheSimulator) {
+    engine::ManualClock clock;
+    FakeApp app;
+    DesktopHostBridge bridge(Scenario::Default(), Stepped(clock, app.UdpPort()));
+    bridge.StartCalibrationService();
+    bridge.StartImuCalibrationService();
+    auto s = bridge.GetSimulator().GetSnapshot();
+    EXPECT_TRUE(s.calibrationService);
+    EXPECT_TRUE(s.imuCalibrationService);
+    bridge.StopCalibrationService();
+    bridge.StopImuCalibrationService();
+    s = bridge.GetSimulator().GetSnapshot();
+    EXPECT_FALSE(s.calibrationService);
+    EXPECT_FALSE(s.imuCalibrationService);
+}
+
+TEST(DesktopHostBridge, AServiceThatCannotStartSaysWhy) {
+    engine::ManualClock clock;
+    FakeApp app;
+    DesktopHostBridge first(Scenario::Default(), Stepped(clock, app.UdpPort()));
+    ASSERT_EQ(first.StartBackendService(), "");
+    Simulator::Options options = Stepped(clock, app.UdpPort());
+    options.endpoints.tcpPort = first.GetSimulator().TcpPort();
+    DesktopHostBridge second(Scenario::Default(), options);
+    EXPECT_NE(second.StartBackendService(), "");
+    EXPECT_FALSE(second.GetSimulator().IsRunning());
+}
+
+TEST(DesktopHostBridge, TelemetryAndProvisioningDriveTheEnrolment) {
+    engine::ManualClock clock;
+    FakeApp app;
+    DesktopHostBridge bridge(Scenario::Default(), Stepped(clock, app.UdpPort()));
+    // At app start, before any backend service runs.
+    EXPECT_EQ(bridge.StartTelemetry(), "");
+    EXPECT_TRUE(bridge.GetSimulator().GetSnapshot().telemetryRunning);
+    EXPECT_EQ(bridge.StartProvisioning(), "");
+    EXPECT_EQ(bridge.GetSimulator().GetSnapshot().telemetryStatus, "in_progress");
+    clock.Advance(3.0);
+    auto s = bridge.GetSimulator().GetSnapshot();
+    EXPECT_EQ(s.telemetryStatus, "active");
+    EXPECT_TRUE(s.telemetryOnline);
+    EXPECT_EQ(bridge.StopTelemetry(), "");
+    EXPECT_FALSE(bridge.GetSimulator().GetSnapshot().telemetryOnline);
+}
+
+TEST(DesktopHostBridge, BluetoothIsOnAndThereIsNoStore) {
+    engine::ManualClock clock;
+    DesktopHostBridge bridge(Scenario::Default(), Stepped(clock, 10201));
+    EXPECT_TRUE(bridge.IsBluetoothEnabled());
+    bridge.SetBluetoothEnabled(false);
+    EXPECT_FALSE(bridge.IsBluetoothEnabled());
+    EXPECT_TRUE(bridge.EnableBluetooth());
+    EXPECT_TRUE(bridge.IsBluetoothEnabled());
+    EXPECT_FALSE(bridge.IsInstalledFromStore());
+}
+
+struct UpdateListener : engine::IHostBridgeListener {
+    std::vector<std::string> events;
+    void updateAvailableHandler() override { events.push_back("available"); }
+    void updateProgressHandler(const std::string& percent) override { events.push_back("progress " + percent); }
+    void updateFinishedHandler() override { events.push_back("finished"); }
+};
+
+TEST(DesktopHostBridge, UpdatesReportThroughTheCallbacks) {
+    engine::ManualClock clock;
+    {
+        DesktopHostBridge bridge(Scenario::Default(), Stepped(clock, 10201));
+        EXPECT_EQ(bridge.CheckForUpdate("stable"), 0);  // no listener: nothing to call
+        UpdateListener listener;
+        bridge.SetListener(&listener);
+        EXPECT_EQ(bridge.CheckForUpdate("staging"), 0);
+        EXPECT_EQ(bridge.TriggerUpdate(), 0);
+        EXPECT_EQ(listener.events, (std::vector<std::string>{"finished", "finished"}));
+        EXPECT_EQ(bridge.UpdateChecks(), (std::vector<std::string>{"stable", "staging"}));
+        bridge.SetListener(nullptr);
+        bridge.CheckForUpdate("stable");
+        EXPECT_EQ(listener.events.size(), 2u);
+    }
+    {
+        DesktopHostBridge::Options options;
+        options.updateAvailable = true;
+        DesktopHostBridge bridge(Scenario::Default(), Stepped(clock, 10201), options);
+        UpdateListener listener;
+        bridge.SetListener(&listener);
+        bridge.CheckForUpdate("stable");
+        bridge.TriggerUpdate();
+        EXPECT_EQ(listener.events, (std::vector<std::string>{"available", "progress 0", "progress 50", "progress 100", "finished"}));
+    }
+}
+
+}  // namespace
+}  // namespace tarvisk::hostsim::testing
