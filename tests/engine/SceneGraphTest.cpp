@@ -137,6 +137,10 @@ TEST(SceneGraph, RendererMaterialIsCopiedOnFirstChange) {
     ra.material().SetColor(Color::red());
     EXPECT_EQ(ra.material().color(), Color::red());
     EXPECT_EQ(rb.sharedMaterial()->color(), Color::white());
+    // Sharing a material again means the next change is copied again, not written into the shared one.
+    ra.SetSharedMaterial(shared);
+    ra.material().SetColor(Color::blue());
+    EXPECT_EQ(shared->color(), Color::white());
 }
 
 class CameraTest : public ::testing::Test {

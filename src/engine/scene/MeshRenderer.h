@@ -18,7 +18,10 @@ public:
     explicit MeshRenderer(std::shared_ptr<Material> m) : material_(std::move(m)) {}
 
     const std::shared_ptr<Material>& sharedMaterial() const { return material_; }
-    void SetSharedMaterial(std::shared_ptr<Material> m) { material_ = std::move(m); }
+    void SetSharedMaterial(std::shared_ptr<Material> m) {
+        material_ = std::move(m);
+        ownsMaterial_ = false;
+    }
     // The renderer's own material: copied from the shared one on first use, so changes stay local.
     Material& material();
     void SetMaterial(std::shared_ptr<Material> m) {
