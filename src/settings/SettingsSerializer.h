@@ -1,0 +1,31 @@
+#pragma once
+
+#include "settings/PersistentSettings.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace tarvisk {
+
+// The settings file's object graph: one `PersistentSettings` record whose `workConfigs` is a generic
+// list of `WorkConfiguration` records, in the [MS-NRBF] stream format.
+class SettingsSerializer {
+public:
+    // The library our records are written under. Reading accepts any library and namespace.
+    static constexpr std::string_view kRecordLibrary = "Tarvisk, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+
+    // `rtkPassword` is always written empty: the secret belongs to the credential store. Configurations
+    // that share one steer map share it in the stream too.
+    static std::vector<std::uint8_t> Write(const PersistentSettings& settings);
+
+    // Throws engine::NrbfError, with a one-line message, for a stream that is damaged or whose root is
+    // not a `PersistentSettings` record. Tolerant otherwise: members are matched by name, missing ones
+    // and null text take their defaults (the caster fields of older files read as empty), unknown ones
+    // are skipped, a steer map may be an array or a list, null configurations are dropped, and a
+    // configuration without section widths gets `coulterNumber` equal ones.
+    static PersistentSettings Read(std::span<const std::uint8_t> bytes);
+};
+
+} // namespace tarvisk
