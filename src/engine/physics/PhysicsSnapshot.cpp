@@ -71,11 +71,27 @@ PhysicsSnapshot::PhysicsSnapshot(std::vector<Source> sources) {
 
 void PhysicsSnapshot::BuildGrid() {
     if (entries_.empty()) return;
-    gridMinX_ = entries_[0].min.x;
-    gridMaxX_ = entries_[0].max.x;
-    gridMinZ_ = entries_[0].min.z;
-    gridMaxZ_ = entries_[0].max.z;
-    for (const Entry& e : entries_) {
+    // A few surfaces far larger than the rest (the ground-wide stand-by boundary) would stretch the
+    // grid's cells over the whole field; they stay out of it and are tested on every vertical ray.
+    std::vector<float> sizes;
+    sizes.reserve(entries_.size());
+    for (const Entry& e : entries_) sizes.push_back(std::max(e.max.x - e.min.x, e.max.z - e.min.z));
+    std::vector<float> sorted = sizes;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const float wideLimit = 8.0f * sorted[sorted.size() / 2];
+    std::vector<std::uint32_t> gridded;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_.size() >= 3 && sizes[i] > wideLimit)
+            wide_.push_back(static_cast<std::uint32_t>(i));
+        else
+            gridded.push_back(static_cast<std::uint32_t>(i));
+    }
+    gridMinX_ = entries_[gridded[0]].min.x;
+    gridMaxX_ = entries_[gridded[0]].max.x;
+    gridMinZ_ = entries_[gridded[0]].min.z;
+    gridMaxZ_ = entries_[gridded[0]].max.z;
+    for (std::uint32_t i : gridded) {
+        const Entry& e = entries_[i];
         gridMinX_ = std::min(gridMinX_, e.min.x);
         gridMaxX_ = std::max(gridMaxX_, e.max.x);
         gridMinZ_ = std::min(gridMinZ_, e.min.z);
@@ -83,7 +99,7 @@ void PhysicsSnapshot::BuildGrid() {
     }
     double w = gridMaxX_ - gridMinX_, h = gridMaxZ_ - gridMinZ_;
     // Fine enough that a cell holds little more than the colliders really under it.
-    double target = std::clamp(16.0 * static_cast<double>(entries_.size()), 1.0, 16384.0);
+    double target = std::clamp(16.0 * static_cast<double>(gridded.size()), 1.0, 16384.0);
     double fx = std::sqrt(target * w / h), fz = std::sqrt(target * h / w);
     nx_ = static_cast<int>(std::clamp(std::round(fx), 1.0, target));
     nz_ = static_cast<int>(std::clamp(std::round(fz), 1.0, target));
@@ -101,21 +117,20 @@ void PhysicsSnapshot::BuildGrid() {
     };
     std::size_t cells = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(nz_);
     cellStart_.assign(cells + 1, 0);
-    for (const Entry& e : entries_) {
+    for (std::uint32_t i : gridded) {
         int x0, x1, z0, z1;
-        cellRange(e, x0, x1, z0, z1);
+        cellRange(entries_[i], x0, x1, z0, z1);
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x) ++cellStart_[static_cast<std::size_t>(z * nx_ + x) + 1];
     }
     for (std::size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
     cellEntries_.resize(cellStart_[cells]);
     std::vector<std::uint32_t> cursor(cellStart_.begin(), cellStart_.end() - 1);
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
+    for (std::uint32_t i : gridded) {
         int x0, x1, z0, z1;
         cellRange(entries_[i], x0, x1, z0, z1);
         for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x)
-                cellEntries_[cursor[static_cast<std::size_t>(z * nx_ + x)]++] = static_cast<std::uint32_t>(i);
+            for (int x = x0; x <= x1; ++x) cellEntries_[cursor[static_cast<std::size_t>(z * nx_ + x)]++] = i;
     }
 }
 
@@ -133,23 +148,26 @@ template <class Sink>
 void PhysicsSnapshot::Cast(Vector3 o, Vector3 d, float maxDistance, std::uint32_t mask, Sink& sink) const {
     if (entries_.empty() || !(maxDistance >= 0.0f)) return;
     if (d.x == 0.0f && d.z == 0.0f) {
-        if (!(o.x >= gridMinX_ && o.x <= gridMaxX_ && o.z >= gridMinZ_ && o.z <= gridMaxZ_)) return;
-        int ix = std::min(static_cast<int>((o.x - gridMinX_) * invCellX_), nx_ - 1);
-        int iz = std::min(static_cast<int>((o.z - gridMinZ_) * invCellZ_), nz_ - 1);
-        std::size_t cell = static_cast<std::size_t>(iz * nx_ + ix);
-        for (std::uint32_t k = cellStart_[cell], end = cellStart_[cell + 1]; k < end; ++k) {
-            const Entry& e = entries_[cellEntries_[k]];
-            if (!(e.layerBit & mask)) continue;
-            if (o.x < e.min.x || o.x > e.max.x || o.z < e.min.z || o.z > e.max.z) continue;
+        // Sinks order their hits by distance and id, so the order in which candidates come is free.
+        auto testVertical = [&](const Entry& e) {
+            if (!(e.layerBit & mask)) return;
+            if (o.x < e.min.x || o.x > e.max.x || o.z < e.min.z || o.z > e.max.z) return;
             float limit = sink.limit();
             if (d.y < 0.0f ? (e.max.y < o.y - limit || e.min.y > o.y) : (e.min.y > o.y + limit || e.max.y < o.y))
-                continue;
+                return;
             float s;
             int tri;
             bool hit;
             TestEntry(e, o, d, true, limit, s, tri, hit);
             if (hit) sink.Add(e, s, tri);
-        }
+        };
+        for (std::uint32_t i : wide_) testVertical(entries_[i]);
+        if (!(o.x >= gridMinX_ && o.x <= gridMaxX_ && o.z >= gridMinZ_ && o.z <= gridMaxZ_)) return;
+        int ix = std::min(static_cast<int>((o.x - gridMinX_) * invCellX_), nx_ - 1);
+        int iz = std::min(static_cast<int>((o.z - gridMinZ_) * invCellZ_), nz_ - 1);
+        std::size_t cell = static_cast<std::size_t>(iz * nx_ + ix);
+        for (std::uint32_t k = cellStart_[cell], end = cellStart_[cell + 1]; k < end; ++k)
+            testVertical(entries_[cellEntries_[k]]);
         return;
     }
     for (const Entry& e : entries_) {

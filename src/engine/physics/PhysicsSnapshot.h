@@ -62,6 +62,7 @@ private:
     int nx_ = 0, nz_ = 0;
     std::vector<std::uint32_t> cellStart_;
     std::vector<std::uint32_t> cellEntries_;
+    std::vector<std::uint32_t> wide_;  // entries kept out of the grid, tested on every vertical ray
 };
 
 }  // namespace tarvisk::engine
