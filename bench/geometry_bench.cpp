@@ -77,19 +77,21 @@ void BM_OffsetBaselineCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_OffsetBaselineCopy)->Unit(benchmark::kMillisecond);
 
-// Query points beside the line, spread over its length.
-std::vector<Vector3> Queries(const std::vector<Vector3>& line) {
+// Query points beside the line (2.5 m away by default), spread over its length.
+std::vector<Vector3> Queries(const std::vector<Vector3>& line, float away = 1.0f) {
     std::vector<Vector3> queries;
     for (int i = 0; i < 64; ++i) {
         const Vector3 p = line[(i * 157) % line.size()];
-        queries.push_back({p.x + 1.5f, 0.0f, p.z - 2.0f});
+        queries.push_back({p.x + 1.5f * away, 0.0f, p.z - 2.0f * away});
     }
     return queries;
 }
 
+// Argument: how far the queries lie from the line, in multiples of 2.5 m. The scan skips the
+// blocks of segments that are provably further than one already found, so far queries cost more.
 void BM_ClosestPointInPath(benchmark::State& state) {
     const std::vector<Vector3> line = CurvedLine(10000, false);
-    const std::vector<Vector3> queries = Queries(line);
+    const std::vector<Vector3> queries = Queries(line, static_cast<float>(state.range(0)));
     std::size_t q = 0;
     const long long before = allocations.load();
     for (auto _ : state) {
@@ -99,7 +101,19 @@ void BM_ClosestPointInPath(benchmark::State& state) {
     state.counters["allocations"] =
         benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ClosestPointInPath)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClosestPointInPath)->Arg(1)->Arg(40)->ArgName("away_x2_5m")->Unit(benchmark::kMicrosecond);
+
+// The worst case: the centre of a circle of 10 000 points, every segment equally far, no block
+// skipped; as much as visiting every segment costs.
+void BM_ClosestPointInPathCircleCentre(benchmark::State& state) {
+    std::vector<Vector3> circle;
+    for (int i = 0; i < 10000; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / 10000.0f;
+        circle.push_back({300.0f * std::cos(a), 0.0f, 300.0f * std::sin(a)});
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(Utils::ClosestPointInPath(circle, {0.0f, 0.0f, 0.0f}));
+}
+BENCHMARK(BM_ClosestPointInPathCircleCentre)->Unit(benchmark::kMicrosecond);
 
 // Baseline: the nearest vertex by squared distance, the plainest scan over the same points.
 void BM_NearestVertexBaseline(benchmark::State& state) {

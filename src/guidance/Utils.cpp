@@ -1,9 +1,8 @@
 #include "guidance/Utils.h"
 
-#include <algorithm>
-#include <bit>
+#include "guidance/NearestSegmentScan.h"
+
 #include <cstddef>
-#include <cstdint>
 #include <limits>
 #include <stdexcept>
 
@@ -15,26 +14,8 @@ using engine::Vector3;
 
 namespace {
 
-// Nearest point of segment a–b: a + t·(b − a) with t = clamp(dot(p − a, b − a) / |b − a|², 0, 1),
-// and t = 0 (the point a) for a segment of zero length. Written without branches so that the scan
-// below can run it on several segments at once; every lane does exactly the scalar arithmetic.
-inline void NearestOnSegment(float ax, float ay, float az, float bx, float by, float bz, const Vector3& p,
-                             float& cx, float& cy, float& cz) {
-    const float dx = bx - ax, dy = by - ay, dz = bz - az;
-    const float lengthSq = dx * dx + dy * dy + dz * dz;
-    const float dot = (p.x - ax) * dx + (p.y - ay) * dy + (p.z - az) * dz;
-    const float q = dot / lengthSq;
-    const float clamped = q < 0.0f ? 0.0f : (q > 1.0f ? 1.0f : q);
-    const float t = lengthSq == 0.0f ? 0.0f : clamped;
-    cx = ax + dx * t;
-    cy = ay + dy * t;
-    cz = az + dz * t;
-}
-
 inline Vector3 NearestOnSegment(const Vector3& a, const Vector3& b, const Vector3& p) {
-    Vector3 c;
-    NearestOnSegment(a.x, a.y, a.z, b.x, b.y, b.z, p, c.x, c.y, c.z);
-    return c;
+    return NearestSegmentScan::PointOnSegment(a, b, p);
 }
 
 inline float SquaredDistance(const Vector3& a, const Vector3& b) {
@@ -42,92 +23,10 @@ inline float SquaredDistance(const Vector3& a, const Vector3& b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
-// Folds one block of squared segment distances into the running best, with the result of
-// visiting them one by one in order and replacing the best only when the distance (the square
-// root) is strictly smaller: the lower index wins a tie, also between squared values that differ
-// but have the same root. Such a scan ends on the first index that reaches the smallest root, so
-// the block's smallest squared value decides whether anything changes and which root wins; only
-// values within a few units in the last place of it need their root taken.
-void FoldBlock(const float* squared, std::size_t n, std::size_t offset, std::size_t& best, float& bestSq,
-               float& bestDistance) {
-    // Squared distances are +0 or more, or NaN; as integers, non-negative floats order like the
-    // floats themselves, and a NaN either sorts above every number or shows as negative.
-    std::int32_t smallestBits = std::numeric_limits<std::int32_t>::max();
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::int32_t bits = std::bit_cast<std::int32_t>(squared[k]);
-        smallestBits = bits < smallestBits ? bits : smallestBits;
-    }
-    if (smallestBits < 0) {
-        for (std::size_t k = 0; k < n; ++k) {
-            if (!(squared[k] < bestSq)) continue;
-            const float distance = std::sqrt(squared[k]);
-            if (distance < bestDistance) {
-                best = offset + k;
-                bestSq = squared[k];
-                bestDistance = distance;
-            }
-        }
-        return;
-    }
-    const float smallest = std::bit_cast<float>(smallestBits);
-    if (!(smallest < bestSq)) return;
-    const float distance = std::sqrt(smallest);
-    if (!(distance < bestDistance)) return;
-    // Every value whose root equals `distance` lies below the square of the next float up.
-    const float above = std::nextafter(distance, std::numeric_limits<float>::infinity());
-    const float limit = std::nextafter(above * above, std::numeric_limits<float>::infinity());
-    const std::int32_t limitBits = std::bit_cast<std::int32_t>(limit);
-    constexpr std::size_t kChunk = 16;
-    for (std::size_t from = 0; from < n; from += kChunk) {
-        const std::size_t to = std::min(n, from + kChunk);
-        int any = 0;
-        for (std::size_t k = from; k < to; ++k) any |= std::bit_cast<std::int32_t>(squared[k]) <= limitBits;
-        if (any == 0) continue;
-        for (std::size_t k = from; k < to; ++k) {
-            if (squared[k] <= limit && std::sqrt(squared[k]) == distance) {
-                best = offset + k;
-                bestSq = squared[k];
-                bestDistance = distance;
-                return;
-            }
-        }
-    }
-}
-
-// Index of the segment nearest to point, by |point − c| compared as distances (strictly smaller
-// replaces, so the lower index wins a tie). A block of points is copied to the stack as separate
-// x, y and z rows, so that the squared distances of many segments are computed at once. Allocates
-// nothing. Needs at least 2 points.
+// Index of the segment nearest to point (strictly nearer replaces, so the lower index wins a
+// tie). Needs at least 2 points; allocates nothing.
 std::size_t NearestSegment(std::span<const Vector3> path, const Vector3& point) {
-    constexpr std::size_t kBlock = 256;
-    float xs[kBlock + 1], ys[kBlock + 1], zs[kBlock + 1], squared[kBlock];
-    const std::size_t segments = path.size() - 1;
-
-    std::size_t best = 0;
-    float bestSq = 0.0f, bestDistance = 0.0f;
-    for (std::size_t start = 0; start < segments; start += kBlock) {
-        const std::size_t n = std::min(kBlock, segments - start);
-        for (std::size_t k = 0; k <= n; ++k) {
-            xs[k] = path[start + k].x;
-            ys[k] = path[start + k].y;
-            zs[k] = path[start + k].z;
-        }
-        for (std::size_t k = 0; k < n; ++k) {
-            float cx, cy, cz;
-            NearestOnSegment(xs[k], ys[k], zs[k], xs[k + 1], ys[k + 1], zs[k + 1], point, cx, cy, cz);
-            const float dx = point.x - cx, dy = point.y - cy, dz = point.z - cz;
-            squared[k] = dx * dx + dy * dy + dz * dz;
-        }
-        if (start == 0) {
-            // The first segment is the best until a later one is strictly nearer.
-            bestSq = squared[0];
-            bestDistance = std::sqrt(bestSq);
-            FoldBlock(squared + 1, n - 1, 1, best, bestSq, bestDistance);
-        } else {
-            FoldBlock(squared, n, start, best, bestSq, bestDistance);
-        }
-    }
-    return best;
+    return NearestSegmentScan::Find(path, point);
 }
 
 void RequireSegment(std::span<const Vector3> path, int segIndex) {
