@@ -1,0 +1,18 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace tarvisk {
+
+// One entry of a work store listing.
+struct WorkFileInfo {
+    std::string subPath; // relative to the store; a file's includes its extension
+    std::string name;    // a file's name without extension, or a folder's name
+    std::chrono::system_clock::time_point writeTimestamp;
+    bool isDirectory = false;
+
+    friend bool operator==(const WorkFileInfo&, const WorkFileInfo&) = default;
+};
+
+} // namespace tarvisk
