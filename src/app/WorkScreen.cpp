@@ -1,0 +1,149 @@
+#include "app/WorkScreen.h"
+
+#include "app/BackendComLink.h"
+#include "app/WorkControl.h"
+#include "app/WorkStorageFiles.h"
+#include "backend/BackendCom.h"
+#include "coverage/Actuator.h"
+#include "coverage/CurtainObject.h"
+#include "coverage/ImplementTemplates.h"
+#include "coverage/MeshHolder.h"
+#include "coverage/PinMarker.h"
+#include "coverage/SectionTemplates.h"
+#include "engine/Engine.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "field/StandbyBoundary.h"
+#include "guidance/PathObject.h"
+#include "settings/Settings.h"
+#include "steering/BackendWheelMotor.h"
+#include "steering/Steering.h"
+#include "vehicle/Compensator.h"
+#include "vehicle/Vehicle.h"
+#include "vehicle/VehicleTemplates.h"
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarvisk {
+
+WorkScreen::WorkScreen(engine::Engine& engine, Settings& settings, const engine::DataDirectory& dataDirectory)
+    : WorkScreen(engine, settings, dataDirectory, Options{}) {}
+
+WorkScreen::WorkScreen(engine::Engine& engine, Settings& settings, const engine::DataDirectory& dataDirectory,
+                       Options options)
+    : eng(engine), settings(settings), dataDirectory(dataDirectory), options(options) {}
+
+WorkScreen::~WorkScreen() { Stop(); }
+
+namespace {
+
+// Registers a set of default templates, keeping those of `names` that were registered before.
+template <class Register>
+void FillGaps(engine::ObjectTemplates& templates, std::initializer_list<const char*> names, Register registerDefaults) {
+    std::vector<std::pair<std::string, engine::ObjectTemplates::Factory>> kept;
+    for (const char* name : names)
+        if (const auto* factory = templates.Get(name)) kept.emplace_back(name, *factory);
+    if (kept.size() == names.size()) return;
+    registerDefaults(templates);
+    for (auto& [name, factory] : kept) templates.Register(name, std::move(factory));
+}
+
+} // namespace
+
+void WorkScreen::RegisterTemplates(engine::Engine& engine) {
+    // A front end that brings its own looks registers them first; these fill the gaps.
+    engine::ObjectTemplates& templates = engine.templates();
+    FillGaps(templates, {Vehicle::tractorTemplate, Vehicle::harvesterTemplate}, VehicleTemplates::RegisterTemplates);
+    FillGaps(templates, {PinMarker::templateName, CurtainObject::templateName, ImplementTemplates::drawbarName},
+             ImplementTemplates::RegisterTemplates);
+    FillGaps(templates, {SectionTemplates::sectionObjectName}, SectionTemplates::RegisterTemplate);
+    FillGaps(templates, {PathObject::templateName, MeshHolder::templateName}, PathObject::RegisterTemplate);
+}
+
+void WorkScreen::Build() {
+    if (root) return;
+    RegisterTemplates(eng);
+
+    BackendComConfig config;
+    config.backendIp = settings.BackendIp();
+    config.archiveMode = settings.ArchiveMode();
+    config.tcpPort = options.tcpPort;
+    config.udpPort = options.udpPort;
+    backendCom = std::make_unique<BackendCom>(config);
+    link = std::make_unique<BackendComLink>(*backendCom);
+    wheelMotor = std::make_unique<BackendWheelMotor>(*backendCom);
+    if (!options.store && !ownStore) ownStore = std::make_unique<WorkStorageFiles>(dataDirectory);
+    IWorkFileStore* store = options.store ? options.store : ownStore.get();
+    IWorkScreenUi* ui = options.ui ? options.ui : &status;
+
+    engine::Scene& scene = eng.scene();
+    root = &scene.CreateNode(rootName);
+
+    engine::Node& cameraNode = scene.CreateNode(cameraName, root);
+    cameraNode.SetTag("MainCamera");
+    camera = &cameraNode.AddComponent<engine::Camera>();
+
+    mainBoundary = &StandbyBoundary::Create(scene, root);
+
+    vehicle = Vehicle::Create(*root, settings);
+    if (vehicle) actuator = Actuator::Create(*root, *vehicle, settings, Actuator::SendThrough(*backendCom));
+    if (vehicle) compensator = std::make_unique<Compensator>(vehicle, actuator);
+    status.vehicle = vehicle;
+
+    engine::Node& steeringNode = scene.CreateNode("Steering", root);
+    steering = &steeringNode.AddComponent<Steering>();
+    steering->backend = wheelMotor.get();
+    steering->vehicle = vehicle;
+    steering->settings = &settings;
+
+    engine::Node& controlNode = scene.CreateNode("WorkControl", root);
+    workControl = &controlNode.AddComponent<WorkControl>();
+    workControl->settings = &settings;
+    workControl->backendCom = link.get();
+    workControl->store = store;
+    workControl->ui = ui;
+    workControl->compensator = compensator.get();
+    workControl->steering = steering;
+    workControl->actuator = actuator;
+}
+
+void WorkScreen::Start() {
+    if (started) return;
+    Build();
+    started = true;
+    // The work is open before the link can bring its first event.
+    workControl->Start();
+    backendCom->Enable(eng.timers());
+}
+
+void WorkScreen::Stop() {
+    if (!root) return;
+    // After Disable no listener call runs or is still to come.
+    if (backendCom) backendCom->Disable();
+    if (workControl) workControl->Stop();
+    TearDown();
+    started = false;
+}
+
+void WorkScreen::TearDown() {
+    status.vehicle = nullptr;
+    // The scene objects go first: the implement sends its relays through the link.
+    if (root && !root->destroyed()) root->DestroyImmediate();
+    root = nullptr;
+    camera = nullptr;
+    mainBoundary = nullptr;
+    vehicle = nullptr;
+    actuator = nullptr;
+    steering = nullptr;
+    workControl = nullptr;
+    compensator.reset();
+    wheelMotor.reset();
+    link.reset();
+    backendCom.reset();
+}
+
+}  // namespace tarvisk

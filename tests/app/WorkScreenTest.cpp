@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <asio.hpp>
+
+#include "app/WorkControl.h"
+#include "app/WorkScreen.h"
+#include "backend/BackendCom.h"
+#include "coverage/Actuator.h"
+#include "engine/Engine.h"
+#include "engine/io/DataDirectory.h"
+#include "engine/io/TempDirectory.h"
+#include "engine/log/Log.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Node.h"
+#include "engine/time/ManualClock.h"
+#include "guidance/Utils.h"
+#include "settings/Settings.h"
+#include "steering/Steering.h"
+#include "storage/WorkStorage.h"
+#include "vehicle/Compensator.h"
+#include "vehicle/Vehicle.h"
+
+#include <string>
+
+namespace tarvisk::testing {
+namespace {
+
+// A loopback TCP port nobody listens on: the link's attempts are refused at once.
+std::int32_t ClosedPort() {
+    asio::io_context io;
+    asio::ip::tcp::acceptor a(io, asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), 0));
+    return a.local_endpoint().port();
+}
+
+class WorkScreenComposition : public ::testing::Test {
+protected:
+    void SetUp() override {
+        consoleWasEnabled = engine::Log::IsConsoleEnabled();
+        engine::Log::SetConsoleEnabled(false);
+        settings.Start();
+        options.tcpPort = ClosedPort();
+        options.udpPort = 0;
+    }
+    void TearDown() override {
+        screen.reset();
+        engine::Log::SetConsoleEnabled(consoleWasEnabled);
+    }
+    WorkScreen& Make() {
+        screen = std::make_unique<WorkScreen>(eng, settings, data, options);
+        return *screen;
+    }
+
+    bool consoleWasEnabled = true;
+    engine::ManualClock clock;
+    engine::Engine eng{clock, 1};
+    engine::TempDirectory folder{"tarvisk-workscreen-"};
+    engine::DataDirectory data{folder.Path()};
+    Settings settings{data};
+    WorkScreen::Options options;
+    std::unique_ptr<WorkScreen> screen;
+};
+
+TEST_F(WorkScreenComposition, BuildMakesEveryPartAndWiresIt) {
+    WorkScreen& s = Make();
+    s.Build();
+    ASSERT_TRUE(s.IsBuilt());
+    EXPECT_EQ(eng.scene().Find(WorkScreen::rootName), s.Root());
+    EXPECT_EQ(eng.scene().mainCamera(), s.Camera());
+    ASSERT_NE(s.MainBoundary(), nullptr);
+    EXPECT_EQ(s.MainBoundary()->tag(), Utils::tagFieldBoundary);
+    EXPECT_TRUE(s.MainBoundary()->activeInHierarchy());
+    for (const char* name : {"TractorGfx", "HarvesterGfx", "SectionObject", "PinMarker", "CurtainObject", "Drawbar",
+                             "PathObject", "MeshHolder"})
+        EXPECT_TRUE(eng.templates().Has(name)) << name;
+
+    ASSERT_NE(s.GetVehicle(), nullptr);
+    ASSERT_NE(s.GetActuator(), nullptr);
+    EXPECT_EQ(s.GetActuator()->sectionObjList.size(), settings.SectionsWidth().size());
+    ASSERT_NE(s.GetCompensator(), nullptr);
+    EXPECT_EQ(s.GetCompensator()->vehicle, s.GetVehicle());
+    EXPECT_EQ(s.GetCompensator()->actuator, s.GetActuator());
+    ASSERT_NE(s.GetSteering(), nullptr);
+    EXPECT_NE(s.GetSteering()->backend, nullptr);
+    EXPECT_EQ(s.GetSteering()->vehicle, s.GetVehicle());
+    WorkControl* control = s.GetWorkControl();
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->steering, s.GetSteering());
+    EXPECT_EQ(control->actuator, s.GetActuator());
+    EXPECT_EQ(control->compensator, s.GetCompensator());
+    EXPECT_EQ(control->ui, &s.Status());
+    EXPECT_NE(control->store, nullptr);
+    EXPECT_FALSE(s.GetBackendCom()->IsEnabled()) << "Build does not start the link";
+}
+
+TEST_F(WorkScreenComposition, StartOpensTheWorkAndEnablesTheLinkStopTakesEverythingDown) {
+    settings.SetWorkFileName("w1");
+    WorkScreen& s = Make();
+    s.Start();
+    ASSERT_TRUE(s.IsStarted());
+    EXPECT_EQ(s.GetWorkControl()->workName, std::optional<std::string>("w1"));
+    EXPECT_TRUE(s.GetBackendCom()->IsEnabled());
+    EXPECT_TRUE(eng.timers().HasAny(s.GetWorkControl())) << "autosave";
+    eng.RunFrame();
+
+    s.Stop();
+    EXPECT_FALSE(s.IsBuilt());
+    EXPECT_FALSE(s.IsStarted());
+    EXPECT_EQ(eng.scene().Find(WorkScreen::rootName), nullptr);
+    EXPECT_EQ(eng.scene().mainCamera(), nullptr);
+    EXPECT_EQ(s.GetBackendCom(), nullptr);
+    EXPECT_EQ(eng.timers().Count(), 0u) << "no timer left behind";
+
+    s.Start();
+    EXPECT_TRUE(s.IsStarted());
+    EXPECT_NE(s.GetVehicle(), nullptr);
+    eng.RunFrame();
+}
+
+TEST_F(WorkScreenComposition, ViewedWorkHasNoVehicleImplementOrLink) {
+    settings.SetArchiveMode(true);
+    WorkScreen& s = Make();
+    s.Start();
+    EXPECT_EQ(s.GetVehicle(), nullptr);
+    EXPECT_EQ(s.GetActuator(), nullptr);
+    EXPECT_EQ(s.GetCompensator(), nullptr);
+    EXPECT_NE(s.GetSteering(), nullptr);
+    EXPECT_FALSE(s.GetBackendCom()->IsEnabled());
+    eng.RunFrame();
+    s.Stop();
+}
+
+TEST_F(WorkScreenComposition, FrontEndsBarsAndLooksAreUsed) {
+    WorkScreenStatus frontEnd;
+    options.ui = &frontEnd;
+    eng.templates().Register("TractorGfx", [](engine::Scene& scene, engine::Node& parent) -> engine::Node& {
+        return scene.CreateNode("OwnTractor", &parent);
+    });
+    WorkScreen& s = Make();
+    s.Build();
+    EXPECT_EQ(s.GetWorkControl()->ui, &frontEnd);
+    EXPECT_NE(s.GetVehicle()->node().Find("OwnTractor"), nullptr);
+    EXPECT_TRUE(eng.templates().Has("HarvesterGfx"));
+}
+
+}  // namespace
+}  // namespace tarvisk::testing
