@@ -1,0 +1,161 @@
+#pragma once
+
+#include "engine/controls/ListenerList.h"
+#include "engine/scene/Component.h"
+#include "storage/SerializableMiscDetails.h"
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+namespace tarvisk {
+
+namespace engine {
+class Button;
+class Control;
+class InputField;
+class Panel;
+class Text;
+}  // namespace engine
+
+class Actuator;
+class Settings;
+class Vehicle;
+
+// The work screen's main bar: the start and stop buttons of the worked-area recording, the live
+// speed, worked area and efficiency, the work-information window with the work's running totals, and
+// the edit panels of the implement's working width and side shift.
+//
+// Controls, under the parent given (the canvas), all under "MainBar":
+//   "StartButton", "StopButton", "InfoButton", the texts "SpeedText", "AreaText", "EfficiencyText";
+//   "InfoWindow" with the texts "AreaText", "DistanceText", "CultivationTimeText",
+//     "EfficientWorkTimeText", "TotalWorkTimeText", "TravelSpeedText", "CultivationTempoText",
+//     "WorkingWidthText", "SideShiftText" and the buttons "EditWidthButton", "EditShiftButton",
+//     "RemoveButton", "CloseButton";
+//   "EditWidthPanel" and "EditShiftPanel", each with the input "Input" and the buttons "OkButton" and
+//     "CancelButton";
+//   "InfoRemoveWindow" with the buttons "YesButton" and "NoButton".
+//
+// Threads: the work controller writes cultivationButtonState (SetCultivationButton) from the backend
+// link's worker thread; Update applies it. Everything else is the main loop's.
+class MainBar : public engine::Behaviour {
+public:
+    // What the bar needs of the coverage record: whether recording is on, the area worked (m²), the
+    // share of the working width that works, and the recording's start, stop and reset.
+    class ICultivationRecord {
+    public:
+        virtual ~ICultivationRecord() = default;
+        virtual bool GetCultivationStatus() const = 0;
+        virtual double GetCultivatedArea() const = 0;
+        virtual float GetWorkEfficacy() const = 0;
+        virtual void StartCultivation() = 0;
+        virtual void StopCultivation() = 0;
+        virtual void RemoveTotalCultivation() = 0;
+    };
+
+    static constexpr const char* rootName = "MainBar";
+
+    static constexpr const char* TIME_FORMAT = "{0:D2}h {1:D2}m {2:D2}s";
+    static constexpr const char* SPEED_FORMAT = "{0:0.0} km/h";
+    static constexpr const char* WORK_TEMPO_FORMAT = "{0:0.000} ha/h";
+    static constexpr const char* AREA_SHORT_FORMAT = "{0:0.00} ha";
+    static constexpr const char* AREA_LONG_FORMAT = "{0:0.000} ha";
+    static constexpr const char* DIST_FORMAT = "{0:0.000} km";
+    static constexpr const char* PERCENT_FOMAT = "{0}%";
+    static constexpr const char* WIDTH_FOMAT = "{0} m";
+    static constexpr double refreshPeriod = 0.5;  // seconds between counter updates
+    static constexpr float effSpeedLimit = 0.5f;  // km/h above which the vehicle counts as moving
+    static constexpr float shiftEpsilon = 0.001f; // m
+
+    // Builds the controls under `parent`, which must outlive this behaviour's node.
+    explicit MainBar(engine::Control& parent);
+
+    // Collaborators, wired when the screen is built; each may be missing (a viewed work has no vehicle
+    // and no implement). Those given must outlive the bar.
+    const Settings* settings = nullptr;
+    Vehicle* vehicle = nullptr;
+    Actuator* actuator = nullptr;
+    ICultivationRecord* cultivationManager = nullptr;
+    // Run after the implement's width or shift changed, for whoever keeps geometry derived from them
+    // (the followed line's closest-point cache, the headland turn).
+    engine::ListenerList<> pathGeometryChanged;
+
+    // The work's running totals; main loop.
+    SerializableMiscDetails miscDetails = SerializableMiscDetails::init();
+    // The start button may be pressed; any thread.
+    std::atomic<bool> cultivationButtonState{false};
+    // The speed of the last counter update, km/h.
+    float speed = 0.0f;
+
+    // Any thread.
+    void SetCultivationButton(bool state) { cultivationButtonState.store(state); }
+
+    void StartCultivation();
+    void StopCultivation();
+
+    // The totals with the vehicle's distance travelled copied in.
+    SerializableMiscDetails GetMiscDetails();
+    // Adopts loaded totals, gives the vehicle its distance travelled and refreshes the displays.
+    void SetMiscDetails(const SerializableMiscDetails& obj);
+
+    void ShowEditWidthPanel();
+    void ModifyWorkingWidth();
+    void ShowEditShiftPanel();
+    void ModifyShift();
+    void SetActuatorShift(float newShift);
+    void InvertActuatorShift();
+    bool ActuatorHasShift() const;
+
+    void OpenInfoModal();
+    void CloseInfoModal();
+    void ShowInfoRemoveModal();
+    void HideInfoRemoveModal();
+    // Zeroes the totals, the vehicle's distance and the recorded coverage.
+    void RemoveAllInfo();
+
+    void UpdateInfoPanel();
+    // One counter step: every refreshPeriod from refreshPeriod after Start, unless the work is only viewed.
+    void IncrementTimers();
+    void RefreshPathGeometry();
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Number texts as the bar shows them ("en-US": a decimal point, no grouping).
+    static std::string FormatTimeSpan(float seconds);
+    // A number typed by the user; absent unless the whole text is one finite number.
+    static std::optional<float> ParseNumber(const std::string& text);
+
+    engine::Panel* root = nullptr;
+    engine::Button* startButton = nullptr;
+    engine::Button* stopButton = nullptr;
+    engine::Button* infoButton = nullptr;
+    engine::Text* speedText = nullptr;
+    engine::Text* areaText = nullptr;
+    engine::Text* efficiencyText = nullptr;
+
+    engine::Panel* infoWindow = nullptr;
+    engine::Text* infoAreaText = nullptr;
+    engine::Text* infoDistanceText = nullptr;
+    engine::Text* infoCultivationTimeText = nullptr;
+    engine::Text* infoEfficientWorkTimeText = nullptr;
+    engine::Text* infoTotalWorkTimeText = nullptr;
+    engine::Text* infoTravelSpeedText = nullptr;
+    engine::Text* infoCultivationTempoText = nullptr;
+    engine::Text* infoWorkingWidthText = nullptr;
+    engine::Text* infoSideShiftText = nullptr;
+    engine::Button* removeButton = nullptr;
+
+    engine::Panel* editWidthPanel = nullptr;
+    engine::InputField* widthInput = nullptr;
+    engine::Panel* editShiftPanel = nullptr;
+    engine::InputField* shiftInput = nullptr;
+    engine::Panel* infoRemoveWindow = nullptr;
+
+private:
+    float DistanceTraveled() const;
+    bool archiveMode = false;
+};
+
+}  // namespace tarvisk
