@@ -19,7 +19,7 @@ endef
 
 run: deps
 	$(call build_preset,release)
-	@echo "Tarvisk: the engine is built; the app on screen arrives with the front end."
+	@scripts/run-app
 
 test: test-deps
 	$(call build_preset,release)
