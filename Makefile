@@ -1,7 +1,7 @@
 # Tarvisk — the two set-up commands are `make run` and `make test`; see README.md.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps test-deps run test bench asan tsan debug clean
+.PHONY: all deps test-deps run test bench asan tsan fuzz debug clean
 
 all: test
 
@@ -36,6 +36,10 @@ asan: test-deps
 tsan: test-deps
 	$(call build_preset,tsan)
 	ctest --preset tsan -j $(JOBS)
+
+fuzz:
+	@scripts/install-deps fuzz
+	@scripts/fuzz $(FUZZ_SECONDS)
 
 debug: deps
 	$(call build_preset,debug)
