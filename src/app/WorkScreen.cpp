@@ -3,6 +3,8 @@
 #include "app/BackendComLink.h"
 #include "app/WorkControl.h"
 #include "app/WorkStorageFiles.h"
+#include "backend/ConnectivityPanel.h"
+#include "backend/TelemetryActivationCtrl.h"
 #include "backend/BackendCom.h"
 #include "coverage/Actuator.h"
 #include "coverage/CurtainObject.h"
@@ -19,6 +21,9 @@
 #include "settings/Settings.h"
 #include "steering/BackendWheelMotor.h"
 #include "steering/Steering.h"
+#include "ui/FunctionButtons.h"
+#include "ui/MainBar.h"
+#include "ui/TopBar.h"
 #include "vehicle/Compensator.h"
 #include "vehicle/Vehicle.h"
 #include "vehicle/VehicleTemplates.h"
@@ -78,7 +83,6 @@ void WorkScreen::Build() {
     wheelMotor = std::make_unique<BackendWheelMotor>(*backendCom);
     if (!options.store && !ownStore) ownStore = std::make_unique<WorkStorageFiles>(dataDirectory);
     IWorkFileStore* store = options.store ? options.store : ownStore.get();
-    IWorkScreenUi* ui = options.ui ? options.ui : &status;
 
     engine::Scene& scene = eng.scene();
     root = &scene.CreateNode(rootName);
@@ -93,6 +97,23 @@ void WorkScreen::Build() {
     if (vehicle) actuator = Actuator::Create(*root, *vehicle, settings, Actuator::SendThrough(*backendCom));
     if (vehicle) compensator = std::make_unique<Compensator>(vehicle, actuator);
     status.vehicle = vehicle;
+
+    IWorkScreenUi* ui = options.ui;
+    if (!ui) {
+        // The bars and panels on the engine's controls; the front end draws them by their paths.
+        engine::Control& canvas = eng.controls().root();
+        engine::Node& uiNode = scene.CreateNode("Bars", root);
+        auto& topBar = uiNode.AddComponent<TopBar>(canvas);
+        auto& mainBar = uiNode.AddComponent<MainBar>(canvas);
+        mainBar.settings = &settings;
+        mainBar.vehicle = vehicle;
+        mainBar.actuator = actuator;
+        auto& functionButtons = uiNode.AddComponent<FunctionButtons>(canvas, &mainBar, backendCom.get());
+        auto& connectivity = uiNode.AddComponent<ConnectivityPanel>(canvas, backendCom.get());
+        uiNode.AddComponent<TelemetryActivationCtrl>(canvas, settings, backendCom.get());
+        bars = std::make_unique<WorkScreenBars>(status, topBar, mainBar, functionButtons, connectivity);
+        ui = bars.get();
+    }
 
     engine::Node& steeringNode = scene.CreateNode("Steering", root);
     steering = &steeringNode.AddComponent<Steering>();
@@ -140,6 +161,7 @@ void WorkScreen::TearDown() {
     actuator = nullptr;
     steering = nullptr;
     workControl = nullptr;
+    bars.reset();
     compensator.reset();
     wheelMotor.reset();
     link.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WorkScreenBars.h"
 #include "app/WorkScreenStatus.h"
 
 #include <cstdint>
@@ -42,7 +43,9 @@ public:
     struct Options {
         std::int32_t tcpPort = 10200;
         std::int32_t udpPort = 10201;
-        // The front end's bars and panels; null: the screen's own WorkScreenStatus, read through Status().
+        // Where the controller's reports go; null: the screen's own bars and panels (TopBar, MainBar,
+        // FunctionButtons, ConnectivityPanel, TelemetryActivationCtrl on the engine's controls), with
+        // WorkScreenStatus, read through Status(), kept beside them.
         IWorkScreenUi* ui = nullptr;
         // The work store; null: WorkStorage in the data folder. Must outlive the screen.
         IWorkFileStore* store = nullptr;
@@ -77,7 +80,7 @@ public:
     WorkControl* GetWorkControl() const { return workControl; }
     Compensator* GetCompensator() const { return compensator.get(); }
     BackendCom* GetBackendCom() const { return backendCom.get(); }
-    // The screen's own indicator states (not fed while the front end's bars are given in Options).
+    // The screen's own indicator states (not fed while Options gives another receiver).
     WorkScreenStatus& Status() { return status; }
 
     static void RegisterTemplates(engine::Engine& engine);
@@ -91,6 +94,7 @@ private:
     Options options;
 
     WorkScreenStatus status;
+    std::unique_ptr<WorkScreenBars> bars;
     std::unique_ptr<IWorkFileStore> ownStore;
     std::unique_ptr<BackendCom> backendCom;
     std::unique_ptr<BackendComLink> link;

@@ -87,7 +87,13 @@ TEST_F(WorkScreenComposition, BuildMakesEveryPartAndWiresIt) {
     EXPECT_EQ(control->steering, s.GetSteering());
     EXPECT_EQ(control->actuator, s.GetActuator());
     EXPECT_EQ(control->compensator, s.GetCompensator());
-    EXPECT_EQ(control->ui, &s.Status());
+    // Reports reach the screen's bars and its own status beside them.
+    ASSERT_NE(control->ui, nullptr);
+    control->ui->SetGnssState("rtk-fixed");
+    EXPECT_EQ(s.Status().Get().gnssState, "rtk-fixed");
+    for (const char* path : {"Canvas/TopBar", "Canvas/MainBar", "Canvas/FunctionButtons", "Canvas/ConnectivityPanel",
+                             "Canvas/TelemetryPanel"})
+        EXPECT_NE(eng.controls().Find(path), nullptr) << path;
     EXPECT_NE(control->store, nullptr);
     EXPECT_FALSE(s.GetBackendCom()->IsEnabled()) << "Build does not start the link";
 }
