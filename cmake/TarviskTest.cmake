@@ -38,9 +38,16 @@ function(_tarvisk_test_program name label)
     TARVISK_RESOURCE_DIR="${TARVISK_RESOURCE_DIR}"
     TARVISK_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     TARVISK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # Suites named Interop* are labelled interop wherever they live.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "-Interop*"
     PROPERTIES LABELS ${label}
+    DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "Interop*"
+    PROPERTIES LABELS interop
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

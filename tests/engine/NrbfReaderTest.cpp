@@ -162,6 +162,18 @@ TEST(NrbfReader, NullRunsFillArraySlots) {
     EXPECT_TRUE(slots[599].IsNull());
 }
 
+TEST(NrbfReader, IdsAnywhereInTheirRangeResolve) {
+    Stream s;
+    s.Header().Objects(1, 4).Ref(0x7FFFFFFF).Ref(100000).Ref(3).Null();
+    for (int i = 2; i <= 20000; ++i) s.Objects(i, 0);
+    s.Objects(100000, 0).Objects(0x7FFFFFFF, 0).End();
+    NrbfValue root = NrbfReader::Read(s.bytes);
+    const std::vector<NrbfValue>& slots = root.AsArray()->Elements();
+    EXPECT_TRUE(slots[0].IsArray());
+    EXPECT_TRUE(slots[1].IsArray());
+    EXPECT_NE(slots[1].AsArray(), slots[2].AsArray());
+}
+
 TEST(NrbfReader, BytesAfterMessageEndAreIgnored) {
     Stream s;
     s.Header().U8(6).I32(1).Str("root").End().U8(0xFF).U8(0x00);
@@ -396,6 +408,13 @@ TEST(NrbfMalformed, HostileStreamsGiveCleanErrors) {
         {"reference to a negative id", build([](Stream& s) { s.Objects(1, 1).Ref(-4).End(); }), "reference to object id -4"},
         {"root that never appears", build([](Stream& s) { s.Objects(2, 0).End(); }), "root object id 1"},
         {"object id twice", build([](Stream& s) { s.Objects(1, 0).Objects(1, 0).End(); }), "object id 1 appears twice"},
+        {"an id far out, then again once nearer ids reach it",
+         build([](Stream& s) {
+             s.Objects(5000, 0);
+             for (int i = 1; i <= 4200; ++i) s.Objects(i, 0);
+             s.Objects(5000, 0).End();
+         }),
+         "object id 5000 appears twice"},
         {"library id twice", build([](Stream& s) { s.Library(2, "A").Library(2, "B"); }), "library id 2 appears twice"},
         {"library without a name", build([](Stream& s) { s.Library(2, ""); }), "without a name"},
         {"library used before it is defined", build([](Stream& s) { s.Class(1, "C", {}, kInt32, 5); }),

@@ -68,6 +68,55 @@ struct IdHash {
 template <class T>
 using IdMap = std::unordered_map<std::int32_t, T, IdHash>;
 
+bool Present(const NrbfValue& value) { return !value.IsNull(); }
+bool Present(const NrbfClassInfo* layout) { return layout != nullptr; }
+
+// Ids to values. Writers count ids up from 1 (and structs' down from -1), so ids near zero go to
+// plain arrays, as long as those stay within 64 bytes per entry on each side; any other id goes to a
+// map. An empty T (null) marks a free slot.
+template <class T>
+class IdTable {
+public:
+    // False when the id is taken.
+    bool Insert(std::int32_t id, T value) {
+        std::vector<T>& dense = id >= 0 ? positive : negative;
+        std::size_t key = id >= 0 ? static_cast<std::size_t>(id) : static_cast<std::size_t>(-static_cast<std::int64_t>(id));
+        std::size_t bound = (count + 1024) * 64 / sizeof(T);
+        if (key >= dense.size() && key < bound) dense.resize(std::min(std::max(key + 1, 2 * dense.size()), bound));
+        if (key < dense.size()) {
+            if (Present(dense[key]) || (!sparse.empty() && sparse.count(id))) return false;
+            dense[key] = std::move(value);
+        } else if (!sparse.emplace(id, std::move(value)).second) {
+            return false;
+        }
+        ++count;
+        return true;
+    }
+
+    const T* Find(std::int32_t id) const {
+        const std::vector<T>& dense = id >= 0 ? positive : negative;
+        std::size_t key = id >= 0 ? static_cast<std::size_t>(id) : static_cast<std::size_t>(-static_cast<std::int64_t>(id));
+        if (key < dense.size() && Present(dense[key])) return &dense[key];
+        auto it = sparse.find(id);
+        return it == sparse.end() ? nullptr : &it->second;
+    }
+
+    template <class F>
+    void ForEach(F&& visit) {
+        for (T& value : positive)
+            if (Present(value)) visit(value);
+        for (T& value : negative)
+            if (Present(value)) visit(value);
+        for (auto& [id, value] : sparse) visit(value);
+    }
+
+private:
+    std::vector<T> positive;
+    std::vector<T> negative;
+    IdMap<T> sparse;
+    std::size_t count = 0;
+};
+
 const std::vector<NrbfValue>* SlotsOf(const NrbfValue& value) {
     if (value.IsClass()) return &value.AsClass()->Values();
     if (value.IsArray()) return &value.AsArray()->Elements();
@@ -82,16 +131,16 @@ const void* Identity(const NrbfValue& value) {
 class Parser {
 public:
     explicit Parser(std::span<const std::uint8_t> bytes)
-        : data(bytes), nullBudget(65536 + 4 * static_cast<std::uint64_t>(bytes.size())),
+        : data(bytes), nullBudget(65536 + static_cast<std::uint64_t>(bytes.size())),
           expansionLimit((std::uint64_t{1} << 24) + 16 * static_cast<std::uint64_t>(bytes.size())) {}
 
     ~Parser() {
         // On failure the graph may hold reference cycles; cut them so that everything is freed.
         if (done) return;
-        for (auto& [id, object] : objects) {
+        objects.ForEach([](NrbfValue& object) {
             if (object.IsClass()) object.AsClass()->Values().clear();
             else if (object.IsArray()) object.AsArray()->Elements().clear();
-        }
+        });
     }
 
     NrbfValue Run() {
@@ -123,17 +172,17 @@ public:
         }
         // Bytes after MessageEnd are not part of the stream; BinaryFormatter leaves them unread too.
         for (const Fixup& fixup : fixups) {
-            auto it = objects.find(fixup.id);
-            if (it == objects.end())
+            const NrbfValue* target = objects.Find(fixup.id);
+            if (!target)
                 FailAt(fixup.offset, "reference to object id " + std::to_string(fixup.id) +
                                          ", which the stream does not contain");
-            (*fixup.slots)[fixup.index] = it->second;
+            (*fixup.slots)[fixup.index] = *target;
         }
-        auto root = objects.find(rootId);
-        if (root == objects.end()) Fail("the root object id " + std::to_string(rootId) + " does not appear in the stream");
+        const NrbfValue* root = objects.Find(rootId);
+        if (!root) Fail("the root object id " + std::to_string(rootId) + " does not appear in the stream");
         CheckGraph();
         done = true;
-        return root->second;
+        return *root;
     }
 
 private:
@@ -222,7 +271,7 @@ private:
     }
 
     void Register(std::int32_t id, const NrbfValue& object) {
-        if (id > 0 && !objects.emplace(id, object).second) Fail("object id " + std::to_string(id) + " appears twice");
+        if (id > 0 && !objects.Insert(id, object)) Fail("object id " + std::to_string(id) + " appears twice");
     }
 
     NrbfTypeInfo TypeInfo(std::uint8_t code) {
@@ -248,10 +297,10 @@ private:
         std::shared_ptr<const NrbfClassInfo> info;
         if (record == kClassWithId) {
             std::int32_t metadataId = I32();
-            auto it = layouts.find(metadataId);
-            if (it == layouts.end())
+            const NrbfClassInfo* const* known = layouts.Find(metadataId);
+            if (!known)
                 FailAt(pos - 4, "class metadata id " + std::to_string(metadataId) + " names no earlier class record");
-            info = it->second;
+            info = owners.at(*known);
         } else {
             auto layout = std::make_shared<NrbfClassInfo>();
             layout->name = String();
@@ -270,8 +319,9 @@ private:
             // Members without declared types can hold anything: they read as Object.
             if (record == kClassWithMembersAndTypes || record == kClassWithMembers) layout->libraryName = Library(I32());
             info = std::move(layout);
+            owners.emplace(info.get(), info);
         }
-        if (!layouts.emplace(id, info).second) Fail("object id " + std::to_string(id) + " appears twice");
+        if (!layouts.Insert(id, info.get())) Fail("object id " + std::to_string(id) + " appears twice");
         // Each member value takes at least one byte.
         if (info->members.size() > Left())
             Fail(info->name + " has " + std::to_string(info->members.size()) + " members, " +
@@ -443,11 +493,11 @@ private:
     void CheckGraph() {
         std::unordered_map<const void*, std::size_t> index;
         std::vector<const NrbfValue*> nodes;
-        for (const auto& [id, object] : objects)
-            if (SlotsOf(object)) {
-                index.emplace(Identity(object), nodes.size());
-                nodes.push_back(&object);
-            }
+        objects.ForEach([&](const NrbfValue& object) {
+            if (!SlotsOf(object)) return;
+            index.emplace(Identity(object), nodes.size());
+            nodes.push_back(&object);
+        });
         enum : std::uint8_t { kUnseen, kOpen, kClosed };
         std::vector<std::uint8_t> state(nodes.size(), kUnseen);
         std::vector<int> depthOf(nodes.size(), 0);
@@ -522,8 +572,9 @@ private:
     std::uint64_t nullBudget;
     std::uint64_t expansionLimit;
     IdMap<std::string> libraries;
-    IdMap<std::shared_ptr<const NrbfClassInfo>> layouts;
-    IdMap<NrbfValue> objects;
+    IdTable<const NrbfClassInfo*> layouts;
+    std::unordered_map<const NrbfClassInfo*, std::shared_ptr<const NrbfClassInfo>> owners;
+    IdTable<NrbfValue> objects;
     std::vector<Fixup> fixups;
     bool done = false;
 };

@@ -13,7 +13,8 @@ namespace tarvisk::engine {
 // Members are read by their declared types, so members a caller does not know are simply left alone.
 //
 // Any input is safe: every length and count is checked against the bytes left before anything is
-// allocated, null runs may not expand beyond a budget proportional to the input, nesting is limited
+// allocated, runs of nulls may add no more slots than 64 Ki plus one per input byte (a list's spare
+// capacity is far less), so that memory stays within a small multiple of the input; nesting is limited
 // to kMaxDepth, references must name objects of the stream and may not form cycles, and a graph
 // whose shared objects would expand beyond a small multiple of the stream when walked as a tree is
 // refused. A damaged or hostile stream gives an NrbfError with a one-line reason and the byte offset.
