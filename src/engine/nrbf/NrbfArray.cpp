@@ -94,21 +94,7 @@ std::vector<T> NrbfArray::Primitives(std::size_t count) const {
 #define TARVISK_NRBF_INSTANTIATE(T)                                                                                  \
     template std::shared_ptr<NrbfArray> NrbfArray::FromPrimitives<T>(std::span<const T>);                            \
     template std::vector<T> NrbfArray::Primitives<T>(std::size_t) const;
-TARVISK_NRBF_INSTANTIATE(bool)
-TARVISK_NRBF_INSTANTIATE(std::uint8_t)
-TARVISK_NRBF_INSTANTIATE(std::int8_t)
-TARVISK_NRBF_INSTANTIATE(char16_t)
-TARVISK_NRBF_INSTANTIATE(std::int16_t)
-TARVISK_NRBF_INSTANTIATE(std::int32_t)
-TARVISK_NRBF_INSTANTIATE(std::int64_t)
-TARVISK_NRBF_INSTANTIATE(std::uint16_t)
-TARVISK_NRBF_INSTANTIATE(std::uint32_t)
-TARVISK_NRBF_INSTANTIATE(std::uint64_t)
-TARVISK_NRBF_INSTANTIATE(float)
-TARVISK_NRBF_INSTANTIATE(double)
-TARVISK_NRBF_INSTANTIATE(NrbfDecimal)
-TARVISK_NRBF_INSTANTIATE(NrbfDateTime)
-TARVISK_NRBF_INSTANTIATE(NrbfTimeSpan)
+TARVISK_NRBF_FOR_EACH_PRIMITIVE(TARVISK_NRBF_INSTANTIATE)
 #undef TARVISK_NRBF_INSTANTIATE
 
 } // namespace tarvisk::engine

@@ -1,6 +1,7 @@
 #include "engine/nrbf/NrbfClass.h"
 
 #include "engine/nrbf/NrbfArray.h"
+#include "engine/nrbf/NrbfPrimitiveCodec.h"
 #include "engine/nrbf/NrbfList.h"
 #include "engine/nrbf/NrbfVector3.h"
 
@@ -133,21 +134,7 @@ std::optional<std::vector<T>> NrbfClass::GetPrimitives(std::string_view member) 
 #define TARVISK_NRBF_INSTANTIATE(T)                                                                                  \
     template T NrbfClass::Get<T>(std::string_view, T) const;                                                        \
     template std::optional<std::vector<T>> NrbfClass::GetPrimitives<T>(std::string_view) const;
-TARVISK_NRBF_INSTANTIATE(bool)
-TARVISK_NRBF_INSTANTIATE(std::uint8_t)
-TARVISK_NRBF_INSTANTIATE(std::int8_t)
-TARVISK_NRBF_INSTANTIATE(char16_t)
-TARVISK_NRBF_INSTANTIATE(std::int16_t)
-TARVISK_NRBF_INSTANTIATE(std::int32_t)
-TARVISK_NRBF_INSTANTIATE(std::int64_t)
-TARVISK_NRBF_INSTANTIATE(std::uint16_t)
-TARVISK_NRBF_INSTANTIATE(std::uint32_t)
-TARVISK_NRBF_INSTANTIATE(std::uint64_t)
-TARVISK_NRBF_INSTANTIATE(float)
-TARVISK_NRBF_INSTANTIATE(double)
-TARVISK_NRBF_INSTANTIATE(NrbfDecimal)
-TARVISK_NRBF_INSTANTIATE(NrbfDateTime)
-TARVISK_NRBF_INSTANTIATE(NrbfTimeSpan)
+TARVISK_NRBF_FOR_EACH_PRIMITIVE(TARVISK_NRBF_INSTANTIATE)
 #undef TARVISK_NRBF_INSTANTIATE
 
 } // namespace tarvisk::engine

@@ -3,6 +3,12 @@
 #include "engine/nrbf/NrbfTypeInfo.h"
 #include "engine/nrbf/NrbfValue.h"
 
+// Applies X to every primitive type a stream can hold (for explicit template instantiations).
+#define TARVISK_NRBF_FOR_EACH_PRIMITIVE(X) \
+    X(bool) X(std::uint8_t) X(std::int8_t) X(char16_t) X(std::int16_t) X(std::int32_t) X(std::int64_t) \
+    X(std::uint16_t) X(std::uint32_t) X(std::uint64_t) X(float) X(double) X(NrbfDecimal) X(NrbfDateTime) \
+    X(NrbfTimeSpan)
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
