@@ -1,12 +1,18 @@
 #pragma once
 
+#include "engine/math/Vector2.h"
+
 #include <QQuickFramebufferObject>
+
+#include <set>
 
 namespace tarvisk::frontend {
 
 class AppHost;
 
-// The engine's scene drawn with OpenGL through the main camera, redrawn after every engine frame.
+// The engine's scene drawn with OpenGL through the main camera, redrawn after every engine frame. It also
+// feeds the engine's input: pointer, wheel, touch and keys, in the engine's bottom-left pixel coordinates,
+// and tells the control tree the screen's size.
 class SceneView : public QQuickFramebufferObject {
     Q_OBJECT
     Q_PROPERTY(tarvisk::frontend::AppHost* host READ host WRITE setHost NOTIFY hostChanged)
@@ -22,8 +28,27 @@ public:
 signals:
     void hostChanged();
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void hoverMoveEvent(QHoverEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void touchEvent(QTouchEvent* event) override;
+    void touchUngrabEvent() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
 private:
+    qreal PixelRatio() const;
+    engine::Vector2 ToScreen(QPointF itemPoint) const;
+    void UpdateScreen();
+    void CancelTouches();
+
     AppHost* appHost = nullptr;
+    std::set<int> activeTouches;
 };
 
 }  // namespace tarvisk::frontend

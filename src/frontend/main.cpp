@@ -1,4 +1,5 @@
 #include "frontend/AppHost.h"
+#include "frontend/ControlsBridge.h"
 #include "frontend/SceneView.h"
 
 #include <QDir>
@@ -29,12 +30,14 @@ int main(int argc, char* argv[]) {
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(dataFolder);
     tarvisk::frontend::AppHost host(dataFolder.toStdString());
+    tarvisk::frontend::ControlsBridge bridge(host.GetEngine().controls());
 
     qmlRegisterType<tarvisk::frontend::SceneView>("Tarvisk", 1, 0, "SceneView");
     qmlRegisterUncreatableType<tarvisk::frontend::AppHost>("Tarvisk", 1, 0, "AppHost", "made by the application");
 
     QQmlApplicationEngine qml;
     qml.rootContext()->setContextProperty(QStringLiteral("app"), &host);
+    qml.rootContext()->setContextProperty(QStringLiteral("bridge"), &bridge);
     QObject::connect(
         &qml, &QQmlApplicationEngine::objectCreationFailed, &application, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);

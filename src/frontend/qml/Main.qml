@@ -14,6 +14,7 @@ Window {
 
     Loader {
         anchors.fill: parent
+        focus: true
         source: app.screen === "MainScene" ? "MainScene.qml" : "EntryScene.qml"
     }
 }

@@ -5,6 +5,7 @@ Item {
     SceneView {
         anchors.fill: parent
         host: app
+        focus: true
     }
 
     Rectangle {
@@ -18,6 +19,16 @@ Item {
             text: "Tarvisk"
             color: "white"
             font.pixelSize: 22
+        }
+
+        Text {
+            objectName: "timeText"
+            anchors.centerIn: parent
+            visible: bridge.revision, bridge.visible("Canvas/TopBar/TimeText")
+            text: bridge.revision, bridge.text("Canvas/TopBar/TimeText")
+            color: "white"
+            font.pixelSize: 24
+            font.bold: true
         }
 
         Rectangle {
@@ -39,6 +50,33 @@ Item {
                 id: quitArea
                 anchors.fill: parent
                 onClicked: Qt.callLater(app.leaveWork)
+            }
+        }
+    }
+
+    Rectangle {
+        id: mainBar
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: 88
+        color: "#cc20262b"
+        visible: bridge.revision, bridge.visible("Canvas/MainBar")
+
+        Row {
+            anchors.centerIn: parent
+            spacing: 16
+
+            BridgeButton {
+                objectName: "startButton"
+                path: "Canvas/MainBar/StartButton"
+                label: "Start"
+                baseColor: "#38a048"
+            }
+
+            BridgeButton {
+                objectName: "stopButton"
+                path: "Canvas/MainBar/StopButton"
+                label: "Stop"
+                baseColor: "#b03a3a"
             }
         }
     }
