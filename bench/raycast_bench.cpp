@@ -6,108 +6,48 @@
 #include <chrono>
 #include <map>
 #include <memory>
-#include <random>
 #include <vector>
 
-#include "engine/physics/MeshCollider.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/scene/Mesh.h"
-#include "engine/scene/Scene.h"
+#include "CoverageField.h"
 
 using namespace tarvisk::engine;
+using tarvisk::bench::CoverageField;
+using tarvisk::bench::kImplementWidth;
+using tarvisk::bench::kRays;
+using tarvisk::bench::kRaysPerSection;
+using tarvisk::bench::kSections;
 
 namespace {
 
-constexpr float kField = 1000.0f;
-constexpr int kStrips = 100;
-constexpr int kQuadsPerStrip = 5000;  // 10 000 triangles
-constexpr float kStripWidth = 25.0f;
-constexpr float kStripSpacing = 10.0f;
-constexpr int kSections = 48;
-constexpr int kRaysPerSection = 100;
-constexpr int kRays = kSections * kRaysPerSection;
 constexpr int kHitsPerRay = 10;
-constexpr float kImplementWidth = 36.0f;
 
-// A triangle list without shared vertices, as coverage passes are stored.
-std::shared_ptr<Mesh> StripMesh(float x0, float x1, float y) {
-    std::vector<Vector3> v;
-    v.reserve(kQuadsPerStrip * 6);
-    float step = kField / kQuadsPerStrip;
-    for (int q = 0; q < kQuadsPerStrip; ++q) {
-        float z0 = q * step, z1 = z0 + step;
-        Vector3 a{x0, y, z0}, b{x1, y, z0}, c{x0, y, z1}, d{x1, y, z1};
-        v.insert(v.end(), {a, c, b, b, c, d});
-    }
-    std::vector<std::int32_t> t(v.size());
-    for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<std::int32_t>(i);
-    auto m = std::make_shared<Mesh>();
-    m->SetVertices(std::move(v));
-    m->SetTriangles(std::move(t));
-    return m;
-}
-
-std::shared_ptr<Mesh> GridMesh(int nx, int nz, float y) {
-    std::vector<Vector3> v;
-    std::vector<std::int32_t> t;
-    for (int j = 0; j <= nz; ++j)
-        for (int i = 0; i <= nx; ++i) v.push_back({kField * i / nx, y, kField * j / nz});
-    for (int j = 0; j < nz; ++j)
-        for (int i = 0; i < nx; ++i) {
-            int a = j * (nx + 1) + i, b = a + 1, c = a + nx + 1, d = c + 1;
-            t.insert(t.end(), {a, c, b, b, c, d});
-        }
-    auto m = std::make_shared<Mesh>();
-    m->SetVertices(std::move(v));
-    m->SetTriangles(std::move(t));
-    return m;
-}
-
+// The shared field in a physics world of its own with the given number of workers.
 struct Field {
     std::unique_ptr<PhysicsWorld> world;
     std::unique_ptr<Scene> scene;
-    std::vector<std::shared_ptr<Mesh>> meshes;
+    std::unique_ptr<CoverageField> coverage;
     Node* vehicle = nullptr;
     int triangles = 0;
 
     explicit Field(int workers) : world(std::make_unique<PhysicsWorld>(workers)), scene(std::make_unique<Scene>()) {
         scene->SetPhysics(world.get());
-        auto add = [&](const char* tag, std::shared_ptr<Mesh> mesh, int layer = 0) -> Node& {
-            Node& n = scene->CreateNode(tag);
-            n.SetTag(tag);
-            n.SetLayer(layer);
-            n.AddComponent<MeshCollider>(mesh);
-            triangles += static_cast<int>(mesh->triangles().size() / 3);
-            meshes.push_back(std::move(mesh));
-            return n;
-        };
-        add("FieldBoundary", GridMesh(100, 50, -0.05f));
-        for (int s = 0; s < kStrips; ++s) {
-            float centre = kStripSpacing * (s + 0.5f);
-            add("Cultivation", StripMesh(centre - kStripWidth / 2, centre + kStripWidth / 2, 0.05f));
-        }
-        // The implement's own parts: one on the excluded layer, both moving with the vehicle.
-        vehicle = &scene->CreateNode("vehicle");
-        Node& body = add("Vehicle", GridMesh(4, 4, 1.5f), PhysicsWorld::IgnoreRaycastLayer);
-        body.SetParent(vehicle);
-        body.SetLocalScale({0.004f, 1, 0.006f});
+        coverage = std::make_unique<CoverageField>(*scene);
+        vehicle = coverage->vehicle;
+        triangles = coverage->triangles;
     }
     ~Field() {
         scene.reset();
         world.reset();
     }
 
-    // The 48 sections' rays across a 36 m implement at one of 64 places in the field.
+    // The 48 sections' rays across the 36 m implement at each of the field's 64 places.
     static std::vector<std::vector<RaycastCommand>> Placements() {
         std::vector<std::vector<RaycastCommand>> all;
-        std::mt19937 rng(1);
-        std::uniform_real_distribution<float> u(50, kField - 50);
-        for (int p = 0; p < 64; ++p) {
-            float cx = u(rng), cz = u(rng);
+        for (Vector3 at : CoverageField::Placements()) {
             std::vector<RaycastCommand> cmds;
             for (int i = 0; i < kRays; ++i) {
-                float x = cx - kImplementWidth / 2 + kImplementWidth * (i + 0.5f) / kRays;
-                cmds.push_back({{x, 10, cz}, Vector3::down(), Mathf::MaxValue, PhysicsWorld::DefaultRaycastLayers,
+                float x = at.x - kImplementWidth / 2 + kImplementWidth * (i + 0.5f) / kRays;
+                cmds.push_back({{x, 10, at.z}, Vector3::down(), Mathf::MaxValue, PhysicsWorld::DefaultRaycastLayers,
                                 kHitsPerRay});
             }
             all.push_back(std::move(cmds));
@@ -128,58 +68,15 @@ const std::vector<std::vector<RaycastCommand>>& Placements() {
     return p;
 }
 
-// The plain way: every triangle of 1 % of the field tested for each ray, in world space.
-struct BruteForce {
-    struct Tri {
-        Vector3 a, b, c;
-    };
-    std::vector<Tri> tris;
-    std::vector<Vector3> origins;
-
-    BruteForce() {
-        Field& f = GetField(1);
-        std::vector<Tri> all;
-        for (const auto& m : f.meshes) {
-            const auto& v = m->vertices();
-            const auto& t = m->triangles();
-            for (std::size_t i = 0; i + 2 < t.size(); i += 3) all.push_back({v[t[i]], v[t[i + 1]], v[t[i + 2]]});
-        }
-        for (std::size_t i = 0; i < all.size(); i += 100) tris.push_back(all[i]);
-        const auto& cmds = Placements()[0];
-        for (std::size_t i = 0; i < cmds.size(); i += 10) origins.push_back(cmds[i].from);
-    }
-    // Hits over all rays; a vertical ray meets a triangle when its XZ point lies inside.
-    int Run() const {
-        int hits = 0;
-        for (const Vector3& o : origins)
-            for (const Tri& t : tris) {
-                float w0 = (t.c.x - t.b.x) * (o.z - t.b.z) - (t.c.z - t.b.z) * (o.x - t.b.x);
-                float w1 = (t.a.x - t.c.x) * (o.z - t.c.z) - (t.a.z - t.c.z) * (o.x - t.c.x);
-                float w2 = (t.b.x - t.a.x) * (o.z - t.a.z) - (t.b.z - t.a.z) * (o.x - t.a.x);
-                hits += (w0 >= 0 && w1 >= 0 && w2 >= 0) || (w0 <= 0 && w1 <= 0 && w2 <= 0);
-            }
-        return hits;
-    }
-    double RayTriangles() const { return double(origins.size()) * double(tris.size()); }
-};
-
-const BruteForce& Baseline() {
-    static const BruteForce b;
+// The plain way: every triangle of 1 % of the field tested for each tenth ray of the first place.
+const tarvisk::bench::BruteForce& Baseline() {
+    static const tarvisk::bench::BruteForce b(*GetField(1).coverage, CoverageField::Placements()[0]);
     return b;
 }
 
-// Seconds per ray·triangle of the plain loop, best of a few runs.
+// Seconds per ray·triangle of the plain loop, measured once.
 double BaselineSecondsPerRayTriangle() {
-    static const double s = [] {
-        const BruteForce& b = Baseline();
-        double best = 1e9;
-        for (int r = 0; r < 5; ++r) {
-            auto t0 = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(b.Run());
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        }
-        return best / b.RayTriangles();
-    }();
+    static const double s = Baseline().SecondsPerRayTriangle();
     return s;
 }
 
@@ -272,7 +169,7 @@ void BM_SnapshotAfterVehicleMove(benchmark::State& state) {
 
 // The plain baseline: 480 rays against every one of 1 % of the triangles.
 void BM_BruteForceOnePercent(benchmark::State& state) {
-    const BruteForce& b = Baseline();
+    const auto& b = Baseline();
     for (auto _ : state) benchmark::DoNotOptimize(b.Run());
     state.counters["ray_triangles/s"] = benchmark::Counter(b.RayTriangles() * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["triangles"] = static_cast<double>(b.tris.size());
