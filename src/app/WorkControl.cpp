@@ -8,14 +8,13 @@
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
-#include "guidance/Utils.h"
 #include "settings/Settings.h"
 #include "steering/Steering.h"
 #include "storage/WorkDataMigration.h"
 #include "vehicle/Compensator.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <exception>
 #include <utility>
 
@@ -29,10 +28,11 @@ constexpr std::string_view kConnected = "connected";
 constexpr std::string_view kDisconnected = "disconnected";
 constexpr std::string_view kDeviceNotFound = "device-not-found";
 
-std::string Fixed6(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6f", value);
-    return text;
+// Shortest form, independent of the process locale (the front end sets the system's).
+std::string ShortestText(float value) {
+    char text[32];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : std::string("?");
 }
 
 std::string FailureText(std::exception_ptr failure) {
@@ -77,7 +77,7 @@ void WorkControl::Start() {
     if (workName && !archiveMode) {
         float period = settings->AutosaveTime();
         if (!std::isfinite(period) || period <= 0.0f) {
-            Log::Warning("WorkControl: autosave period " + std::to_string(period) + " s is not usable, saving every " +
+            Log::Warning("WorkControl: autosave period " + ShortestText(period) + " s is not usable, saving every " +
                          std::to_string(static_cast<int>(defaultAutosaveTime)) + " s");
             period = defaultAutosaveTime;
         }
@@ -133,23 +133,7 @@ void WorkControl::LoadData() {
 }
 
 void WorkControl::MigrateIfLegacy(WorkData& workData) {
-    if (!workData.utmObject || workData.frameVersion > 0) {
-        // The reason needs no more of the work than these two members.
-        WorkData outline;
-        outline.utmObject = workData.utmObject;
-        outline.frameVersion = workData.frameVersion;
-        Log::Info("Frame migration: '" + *workName + "' not needed - " + WorkDataMigration::SkipReason(outline));
-        return;
-    }
-    const double gamma = Utils::OriginConvergence(*workData.utmObject);
-    const std::optional<std::string> copy = store->BackupBeforeMigration(*workName);
-    const std::int32_t oldVersion = workData.frameVersion;
-    const std::int64_t count = WorkDataMigration::Apply(workData);
-    Log::Info("Frame migration: '" + *workName + "' converted from frame " + std::to_string(oldVersion) + " to " +
-              std::to_string(workData.frameVersion) + " - " + std::to_string(count) +
-              " coordinates rewritten, origin convergence " + Fixed6(gamma * Utils::RadToDeg) +
-              " deg. Written by app version " + workData.appVersion.value_or("unknown") +
-              ". Pre-migration copy: " + copy.value_or("NONE - backup failed"));
+    WorkDataMigration::ConvertLoadedWork(*workName, workData, [&] { return store->BackupBeforeMigration(*workName); });
 }
 
 void WorkControl::HandOff(const WorkData& workData) {

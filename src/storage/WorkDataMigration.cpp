@@ -96,6 +96,12 @@ std::int64_t WorkDataMigration::Apply(WorkData& work) {
 
 WorkDataMigration::Outcome WorkDataMigration::ConvertLoadedWork(const WorkStorage& storage, std::string_view workName,
                                                                  WorkData& workData) {
+    return ConvertLoadedWork(workName, workData, [&] { return storage.BackupBeforeMigration(workName); });
+}
+
+WorkDataMigration::Outcome WorkDataMigration::ConvertLoadedWork(
+    std::string_view workName, WorkData& workData,
+    const std::function<std::optional<std::string>()>& backupBeforeMigration) {
     Outcome outcome;
     outcome.fromFrame = workData.frameVersion;
     const std::string name(workName);
@@ -107,7 +113,7 @@ WorkDataMigration::Outcome WorkDataMigration::ConvertLoadedWork(const WorkStorag
     }
     if (workData.utmObject && workData.frameVersion <= 0) {
         double gamma = Utils::OriginConvergence(*workData.utmObject);
-        outcome.copyPath = storage.BackupBeforeMigration(workName);
+        outcome.copyPath = backupBeforeMigration();
         outcome.coordinates = Apply(workData);
         outcome.converted = true;
         outcome.logLine = "Frame migration: '" + name + "' converted from frame " + std::to_string(outcome.fromFrame) +

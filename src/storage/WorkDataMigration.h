@@ -4,6 +4,7 @@
 #include "storage/WorkData.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,9 @@ public:
         std::string logLine;
     };
     static Outcome ConvertLoadedWork(const WorkStorage& storage, std::string_view workName, WorkData& workData);
+    // The same with the pre-migration copy made by `backupBeforeMigration` (the copy's path, or none).
+    static Outcome ConvertLoadedWork(std::string_view workName, WorkData& workData,
+                                     const std::function<std::optional<std::string>()>& backupBeforeMigration);
 };
 
 } // namespace tarvisk
