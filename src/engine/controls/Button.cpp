@@ -10,6 +10,16 @@ bool Button::Press() {
     return true;
 }
 
+bool Button::PointerDown() {
+    if (!IsVisibleInHierarchy()) return false;
+    onPointerDown.Invoke();
+    return true;
+}
+
+void Button::PointerUp() { onPointerUp.Invoke(); }
+
+void Button::PointerExit() { onPointerExit.Invoke(); }
+
 void Button::SetSprite(std::string sprite) {
     if (sprite_ == sprite) return;
     sprite_ = std::move(sprite);

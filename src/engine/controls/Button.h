@@ -14,10 +14,22 @@ public:
     // The user presses the button: onClick runs only while the button accepts user input. True when it ran.
     bool Press();
 
+    // The pointer as the front end sees it on the button, apart from the click: it went down on the button,
+    // was lifted after going down there, or left the button while down. A pointer down reaches
+    // onPointerDown while the button is visible in the hierarchy, interactable or not, so that a listener
+    // can tell a disabled button; true when it ran. Up and exit always reach their listeners: they end
+    // what a down began even when the button was hidden meanwhile.
+    bool PointerDown();
+    void PointerUp();
+    void PointerExit();
+
     const std::string& sprite() const { return sprite_; }
     void SetSprite(std::string sprite);
 
     ListenerList<> onClick;
+    ListenerList<> onPointerDown;
+    ListenerList<> onPointerUp;
+    ListenerList<> onPointerExit;
 
 private:
     std::string sprite_;

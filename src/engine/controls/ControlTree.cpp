@@ -46,6 +46,12 @@ void ControlTree::SetScreen(float widthPixels, float heightPixels, float scaleFa
     root_->SetRect(Rect(0.0f, 0.0f, widthPixels / scaleFactor_, heightPixels / scaleFactor_));
 }
 
+void ControlTree::SetReferenceResolution(Vector2 resolution) {
+    if (resolution.ExactlyEquals(referenceResolution_)) return;
+    referenceResolution_ = resolution;
+    root_->NotifyChanged();
+}
+
 Vector2 ControlTree::ScreenToCanvas(Vector3 screenPoint) const {
     return {screenPoint.x / scaleFactor_, (screenHeight_ - screenPoint.y) / scaleFactor_};
 }

@@ -51,6 +51,13 @@ public:
     Vector2 ScreenToCanvas(Vector3 screenPoint) const;
     Vector3 CanvasToScreen(Vector2 canvasPoint) const;
 
+    // The canvas size in user-interface units the screens are designed for; the front end scales the
+    // drawn interface so that this size fills the window. A larger size draws everything smaller. A change
+    // is reported through onChanged for the root.
+    static constexpr Vector2 kDefaultReferenceResolution{1280.0f, 800.0f};
+    Vector2 referenceResolution() const { return referenceResolution_; }
+    void SetReferenceResolution(Vector2 resolution);
+
     // Called after any control of this tree changed (for the parent when its children changed).
     std::function<void(Control&)> onChanged;
     // Called just before a control and its subtree leave the tree, while it is still attached.
@@ -70,6 +77,7 @@ private:
     std::unique_ptr<Panel> root_;
     float screenHeight_ = 0.0f;
     float scaleFactor_ = 1.0f;
+    Vector2 referenceResolution_ = kDefaultReferenceResolution;
 };
 
 }  // namespace tarvisk::engine

@@ -23,4 +23,10 @@ void Text::SetFontSize(float fontSize) {
     NotifyChanged();
 }
 
+void Text::SetLangIdentifier(std::string identifier) {
+    if (langIdentifier_ == identifier) return;
+    langIdentifier_ = std::move(identifier);
+    NotifyChanged();
+}
+
 }  // namespace tarvisk::engine

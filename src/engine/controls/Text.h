@@ -23,10 +23,16 @@ public:
     float fontSize() const { return fontSize_; }
     void SetFontSize(float fontSize);
 
+    // The key of this label's translation; empty for a label that is not translated. Setting it changes
+    // no text: the screen's language resolver writes the translation.
+    const std::string& langIdentifier() const { return langIdentifier_; }
+    void SetLangIdentifier(std::string identifier);
+
 private:
     std::string text_;
     Color color_ = Color::black();
     float fontSize_ = kDefaultFontSize;
+    std::string langIdentifier_;
 };
 
 }  // namespace tarvisk::engine
