@@ -4,6 +4,7 @@
 #include "engine/controls/Button.h"
 #include "engine/controls/Image.h"
 #include "engine/controls/Panel.h"
+#include "settings/LangResolver.h"
 
 namespace tarvisk {
 
@@ -13,11 +14,14 @@ constexpr ConnectivityPanel::Device kDevices[] = {ConnectivityPanel::Device::gns
                                                   ConnectivityPanel::Device::steer, ConnectivityPanel::Device::sw};
 constexpr const char* kRowNames[] = {"Gnss", "Imu", "Steer", "Switch"};
 constexpr const char* kSpriteNames[] = {"gnss", "imu", "steer", "switch"};
+constexpr const char* kNameIdentifiers[] = {"device_gnss", "device_imu", "device_steer", "device_switch"};
+constexpr const char* kNameTexts[] = {"GNSS receiver", "IMU sensor", "Steering motor", "Section switch box"};
 
 }  // namespace
 
 ConnectivityPanel::ConnectivityPanel(engine::Control& parent, BackendCom* backendCom) : backendCom(backendCom) {
     root = &parent.Add<engine::Panel>(rootName);
+    LangResolver::AddLabel(*root, "Title", "connectivity_title", "Devices");
     for (Device device : kDevices) {
         const int i = static_cast<int>(device);
         Row& row = rows[i];
@@ -25,7 +29,9 @@ ConnectivityPanel::ConnectivityPanel(engine::Control& parent, BackendCom* backen
         row.offSprite = std::string("connectivity_") + kSpriteNames[i] + "_off";
         row.panel = &root->Add<engine::Panel>(kRowNames[i]);
         row.icon = &row.panel->Add<engine::Image>("Icon", row.offSprite);
+        LangResolver::AddLabel(*row.panel, "Name", kNameIdentifiers[i], kNameTexts[i]);
         row.button = &row.panel->Add<engine::Button>("SearchButton");
+        LangResolver::AddLabel(*row.button, "Caption", "connectivity_search", "Search");
         row.busyCircle = &row.panel->Add<engine::Image>("BusyCircle");
         row.busyCircle->SetVisible(false);
         row.button->onClick.AddListener([this, device] { SearchAgain(device); });

@@ -20,9 +20,10 @@ class BackendCom;
 // The work screen's device panel: for the GNSS receiver, the IMU, the steering motor and the switch
 // box, whether it is connected, and a button that asks the backend to search for it again.
 //
-// Controls, under the parent given (the canvas): "ConnectivityPanel" with one panel per device,
-// "Gnss", "Imu", "Steer" and "Switch", each holding the image "Icon" (the on or off sprite), the
-// button "SearchButton" and the image "BusyCircle".
+// Controls, under the parent given (the canvas): "ConnectivityPanel" with the text "Title" and one panel
+// per device, "Gnss", "Imu", "Steer" and "Switch", each holding the image "Icon" (the on or off sprite),
+// the text "Name", the button "SearchButton" with the text "Caption", and the image "BusyCircle". The
+// texts are translated labels.
 //
 // Threads: the Set…Status calls come from the backend link's worker threads and only store the flag
 // and mark the device; Update applies the marks on the main loop.

@@ -11,6 +11,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/IHostBridge.h"
+#include "settings/LangResolver.h"
 #include "settings/Settings.h"
 
 #include <utility>
@@ -31,15 +32,23 @@ constexpr const char* kActive = "active";
 TelemetryActivationCtrl::TelemetryActivationCtrl(engine::Control& parent, Settings& settings, BackendCom* backendCom)
     : settings(settings), backendCom(backendCom) {
     root = &parent.Add<engine::Panel>(rootName);
+    LangResolver::AddLabel(*root, "Title", "telemetry_title", "Telemetry");
     telemetryActiveToggle = &root->Add<engine::Toggle>("TelemetryActiveToggle");
-    statusNotActive = &root->Add<engine::Text>("StatusNotActive", textNotActive);
-    statusRegistrationFailed = &root->Add<engine::Text>("StatusRegistrationFailed", textRegistrationFailed);
-    statusOffline = &root->Add<engine::Text>("StatusOffline", textOffline);
-    statusOnline = &root->Add<engine::Text>("StatusOnline", textOnline);
+    LangResolver::AddLabel(*telemetryActiveToggle, "Caption", "telemetry_toggle", "Send telemetry");
+    statusNotActive = &LangResolver::AddLabel(*root, "StatusNotActive", textNotActive, "Not active");
+    statusRegistrationFailed =
+        &LangResolver::AddLabel(*root, "StatusRegistrationFailed", textRegistrationFailed, "Registration failed");
+    statusOffline = &LangResolver::AddLabel(*root, "StatusOffline", textOffline, "Offline");
+    statusOnline = &LangResolver::AddLabel(*root, "StatusOnline", textOnline, "Online");
     activationPanel = &root->Add<engine::Panel>("ActivationPanel");
+    LangResolver::AddLabel(*activationPanel, "Message", "telemetry_activation_message",
+                           "Register this tablet by scanning the QR code, or keep its current registration.");
     scanQrButton = &activationPanel->Add<engine::Button>("ScanQrButton");
     keepProvisioningButton = &activationPanel->Add<engine::Button>("KeepProvisioningButton");
     cancelButton = &activationPanel->Add<engine::Button>("CancelButton");
+    LangResolver::AddLabel(*scanQrButton, "Caption", "telemetry_scan_qr", "Scan QR code");
+    LangResolver::AddLabel(*keepProvisioningButton, "Caption", "telemetry_keep_registration", "Keep registration");
+    LangResolver::AddLabel(*cancelButton, "Caption", "cancel", "Cancel");
     loadingBar = &activationPanel->Add<engine::Image>("LoadingBar");
     activationPanel->SetVisible(false);
     HideIndications();

@@ -25,10 +25,12 @@ class Settings;
 // Switches the host's telemetry service on and off. Switching it on the first time enrols the tablet
 // (the host scans a QR code); the panel shows the enrolment state and whether telemetry is online.
 //
-// Controls, under the parent given: "TelemetryPanel" with the toggle "TelemetryActiveToggle", the
-// status texts "StatusNotActive", "StatusRegistrationFailed", "StatusOffline" and "StatusOnline"
-// (their texts are language identifiers), and the enrolment panel "ActivationPanel" with the buttons
-// "ScanQrButton", "KeepProvisioningButton" and "CancelButton" and the image "LoadingBar".
+// Controls, under the parent given: "TelemetryPanel" with the text "Title", the toggle
+// "TelemetryActiveToggle" (its text "Caption"), the status texts "StatusNotActive",
+// "StatusRegistrationFailed", "StatusOffline" and "StatusOnline" (language identifiers textNotActive to
+// textOnline below), and the enrolment panel "ActivationPanel" with the text "Message", the buttons
+// "ScanQrButton", "KeepProvisioningButton" and "CancelButton" (each with the text "Caption") and the image
+// "LoadingBar". All these texts are translated labels.
 //
 // Threads: the listener calls come from the backend link's worker threads; OnTelemetry only keeps the
 // record, which Update handles on the main loop. Settings writes happen on the main loop only.

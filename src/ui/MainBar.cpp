@@ -8,6 +8,7 @@
 #include "engine/controls/Text.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "settings/LangResolver.h"
 #include "settings/Settings.h"
 #include "vehicle/Vehicle.h"
 
@@ -105,33 +106,56 @@ MainBar::MainBar(engine::Control& parent) {
     efficiencyText = &root->Add<engine::Text>("EfficiencyText");
 
     infoWindow = &root->Add<engine::Panel>("InfoWindow");
-    infoAreaText = &infoWindow->Add<engine::Text>("AreaText");
-    infoDistanceText = &infoWindow->Add<engine::Text>("DistanceText");
-    infoCultivationTimeText = &infoWindow->Add<engine::Text>("CultivationTimeText");
-    infoEfficientWorkTimeText = &infoWindow->Add<engine::Text>("EfficientWorkTimeText");
-    infoTotalWorkTimeText = &infoWindow->Add<engine::Text>("TotalWorkTimeText");
-    infoTravelSpeedText = &infoWindow->Add<engine::Text>("TravelSpeedText");
-    infoCultivationTempoText = &infoWindow->Add<engine::Text>("CultivationTempoText");
-    infoWorkingWidthText = &infoWindow->Add<engine::Text>("WorkingWidthText");
-    infoSideShiftText = &infoWindow->Add<engine::Text>("SideShiftText");
+    LangResolver::AddLabel(*infoWindow, "Title", "work_info_title", "Work information");
+    // Each caption just before its value: a window drawn as a column reads caption, value, caption, ...
+    const auto value = [this](const char* captionName, const char* identifier, const char* caption, const char* name) {
+        LangResolver::AddLabel(*infoWindow, captionName, identifier, caption);
+        return &infoWindow->Add<engine::Text>(name);
+    };
+    infoAreaText = value("AreaLabel", "work_info_area", "Worked area", "AreaText");
+    infoDistanceText = value("DistanceLabel", "work_info_distance", "Distance travelled", "DistanceText");
+    infoCultivationTimeText =
+        value("CultivationTimeLabel", "work_info_cultivation_time", "Working time", "CultivationTimeText");
+    infoEfficientWorkTimeText =
+        value("EfficientWorkTimeLabel", "work_info_efficient_work_time", "Driving time", "EfficientWorkTimeText");
+    infoTotalWorkTimeText = value("TotalWorkTimeLabel", "work_info_total_work_time", "Total time", "TotalWorkTimeText");
+    infoTravelSpeedText = value("TravelSpeedLabel", "work_info_travel_speed", "Average speed", "TravelSpeedText");
+    infoCultivationTempoText =
+        value("CultivationTempoLabel", "work_info_cultivation_tempo", "Work rate", "CultivationTempoText");
+    infoWorkingWidthText = value("WorkingWidthLabel", "work_info_working_width", "Working width", "WorkingWidthText");
+    infoSideShiftText = value("SideShiftLabel", "work_info_side_shift", "Side shift", "SideShiftText");
     auto& editWidthButton = infoWindow->Add<engine::Button>("EditWidthButton");
     auto& editShiftButton = infoWindow->Add<engine::Button>("EditShiftButton");
     removeButton = &infoWindow->Add<engine::Button>("RemoveButton");
     auto& closeButton = infoWindow->Add<engine::Button>("CloseButton");
+    LangResolver::AddLabel(editWidthButton, "Caption", "work_info_edit_width", "Change width");
+    LangResolver::AddLabel(editShiftButton, "Caption", "work_info_edit_shift", "Change shift");
+    LangResolver::AddLabel(*removeButton, "Caption", "work_info_remove", "Clear");
+    LangResolver::AddLabel(closeButton, "Caption", "close", "Close");
 
     editWidthPanel = &root->Add<engine::Panel>("EditWidthPanel");
+    LangResolver::AddLabel(*editWidthPanel, "Title", "edit_width_title", "Working width (m)");
     widthInput = &editWidthPanel->Add<engine::InputField>("Input", engine::InputField::ContentType::Decimal);
     auto& widthOk = editWidthPanel->Add<engine::Button>("OkButton");
     auto& widthCancel = editWidthPanel->Add<engine::Button>("CancelButton");
+    LangResolver::AddLabel(widthOk, "Caption", "ok", "OK");
+    LangResolver::AddLabel(widthCancel, "Caption", "cancel", "Cancel");
 
     editShiftPanel = &root->Add<engine::Panel>("EditShiftPanel");
+    LangResolver::AddLabel(*editShiftPanel, "Title", "edit_shift_title", "Side shift (m)");
     shiftInput = &editShiftPanel->Add<engine::InputField>("Input", engine::InputField::ContentType::Decimal);
     auto& shiftOk = editShiftPanel->Add<engine::Button>("OkButton");
     auto& shiftCancel = editShiftPanel->Add<engine::Button>("CancelButton");
+    LangResolver::AddLabel(shiftOk, "Caption", "ok", "OK");
+    LangResolver::AddLabel(shiftCancel, "Caption", "cancel", "Cancel");
 
     infoRemoveWindow = &root->Add<engine::Panel>("InfoRemoveWindow");
+    LangResolver::AddLabel(*infoRemoveWindow, "Question", "work_info_remove_question",
+                           "Clear all work information and the worked area?");
     auto& yesButton = infoRemoveWindow->Add<engine::Button>("YesButton");
     auto& noButton = infoRemoveWindow->Add<engine::Button>("NoButton");
+    LangResolver::AddLabel(yesButton, "Caption", "yes", "Yes");
+    LangResolver::AddLabel(noButton, "Caption", "no", "No");
 
     stopButton->SetVisible(false);
     infoWindow->SetVisible(false);

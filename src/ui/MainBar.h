@@ -35,6 +35,10 @@ class Vehicle;
 //   "EditWidthPanel" and "EditShiftPanel", each with the input "Input" and the buttons "OkButton" and
 //     "CancelButton";
 //   "InfoRemoveWindow" with the buttons "YesButton" and "NoButton".
+// Translated labels (texts): "Caption" under each button of the windows and panels; "Title" first in
+//   InfoWindow, EditWidthPanel and EditShiftPanel; "Question" first in InfoRemoveWindow; and in InfoWindow
+//   a caption just before each value text, named like it with "Label" for "Text" ("AreaLabel",
+//   "DistanceLabel", ... "SideShiftLabel"). The bar's own buttons have no caption control.
 //
 // Threads: the work controller writes cultivationButtonState (SetCultivationButton) from the backend
 // link's worker thread; Update applies it. Everything else is the main loop's.

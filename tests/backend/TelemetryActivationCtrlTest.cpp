@@ -93,12 +93,20 @@ protected:
     using Names = std::vector<std::string>;
 };
 
-TEST_F(TelemetryActivationCtrlTest, ControlsHaveStablePathsAndIdentifierTexts) {
+TEST_F(TelemetryActivationCtrlTest, ControlsHaveStablePathsAndTranslatableStatusTexts) {
     Make();
-    EXPECT_EQ(Get<engine::Text>("StatusNotActive").text(), "telemetry_not_active");
-    EXPECT_EQ(Get<engine::Text>("StatusRegistrationFailed").text(), "telemetry_registration_failed");
-    EXPECT_EQ(Get<engine::Text>("StatusOffline").text(), "telemetry_offline");
-    EXPECT_EQ(Get<engine::Text>("StatusOnline").text(), "telemetry_online");
+    const struct {
+        const char* name;
+        const char* identifier;
+        const char* english;
+    } statuses[] = {{"StatusNotActive", "telemetry_not_active", "Not active"},
+                    {"StatusRegistrationFailed", "telemetry_registration_failed", "Registration failed"},
+                    {"StatusOffline", "telemetry_offline", "Offline"},
+                    {"StatusOnline", "telemetry_online", "Online"}};
+    for (const auto& status : statuses) {
+        EXPECT_EQ(Get<engine::Text>(status.name).langIdentifier(), status.identifier) << status.name;
+        EXPECT_EQ(Get<engine::Text>(status.name).text(), status.english) << status.name;
+    }
     for (const char* name : {"ActivationPanel/ScanQrButton", "ActivationPanel/KeepProvisioningButton",
                              "ActivationPanel/CancelButton"})
         EXPECT_NE(engine.controls().Find<Button>(std::string("Canvas/TelemetryPanel/") + name), nullptr) << name;
