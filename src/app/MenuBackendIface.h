@@ -1,0 +1,55 @@
+#pragma once
+
+#include "backend/IBackendCom.h"
+#include "engine/scene/Component.h"
+
+#include <atomic>
+
+namespace tarvisk {
+
+namespace engine {
+class Control;
+}
+
+class IBackendLink;
+
+// The entry screen's backend listener: asks for the telemetry state on every connect and shows the
+// telemetry indicator while telemetry is online.
+//
+// Threads: the listener calls come on the link's worker threads; OnTelemetry stores the state and a
+// flag, which the next Update applies on the main loop.
+class MenuBackendIface : public engine::Behaviour, public IBackendCom {
+public:
+    // `link` (the entry screen's backend link) and `telemetryIndicator` may be null; else they must outlive
+    // this behaviour, and the link must stop calling in before it goes.
+    MenuBackendIface(IBackendLink* link, engine::Control* telemetryIndicator);
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void OnConnected() override;
+    void OnDisconnected() override {}
+    void OnDataStream(const DataStream&) override {}
+    void OnGnssStatus(const BTDeviceStatus&) override {}
+    void OnImuStatus(const BTDeviceStatus&) override {}
+    void OnSteerStatus(const BTDeviceStatus&) override {}
+    void OnSwitchStatus(const BTDeviceStatus&) override {}
+    void OnUtmStatus(const UtmStatus&) override {}
+    void OnWheelAngle(const WheelAngle&) override {}
+    void OnSteerMap(const SteerMap&) override {}
+    void OnSteerMapCtrl(const SteerMapCtrl&) override {}
+    void OnWheelMotorStatus(const WheelMotorStatus&) override {}
+    void OnImuReading(const ImuReading&) override {}
+    void OnTelemetry(const Telemetry& telemetry) override;
+
+    IBackendLink* link;
+    engine::Control* telemetryIndicator;
+    std::atomic<bool> telemetryOnline{false};
+    std::atomic<bool> shouldUpdate{false};
+
+private:
+    bool registered = false;
+};
+
+}  // namespace tarvisk
