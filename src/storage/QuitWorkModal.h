@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/QuitModal.h"
+#include "engine/scene/Component.h"
+
+#include <functional>
+
+namespace tarvisk {
+
+namespace engine {
+class Button;
+class Control;
+class Panel;
+} // namespace engine
+
+class BusyIndicator;
+class Settings;
+class WorkControl;
+
+// The work screen's answer to the back key: asks whether to leave the work; on yes it shows a busy
+// sign, waits for a save that is running, saves the work (never in archive mode), waits for that
+// save and goes to the entry screen. The waits go in steps of one second on the engine's timers,
+// each logged as waitLogLine.
+//
+// Controls, under the parent given (the canvas), hidden until shown:
+//   "QuitWorkModal" (Panel) with
+//     "TitleText" (Text, quit_work_question),
+//     "AcceptButton" (Button, "Label": quit_work_yes),
+//     "CloseButton" (Button, "Label": quit_work_no).
+// While leaving, the busy sign "BusyIndicator" (ui/BusyIndicator.h, caption quit_work_saving) is shown
+// under the canvas, on a child node of this behaviour's node.
+class QuitWorkModal : public engine::Behaviour, public QuitModal {
+public:
+    static constexpr const char* rootName = "QuitWorkModal";
+    static constexpr double waitStep = 1.0; // seconds
+    static constexpr const char* waitLogLine = "Saving is already ongoing. Wait 1s...";
+    static constexpr const char* busyTextIdentifier = "quit_work_saving";
+
+    // Builds the controls under `parent`; `parent` (in a control tree) and `settings` must outlive
+    // this behaviour's node.
+    QuitWorkModal(engine::Control& parent, Settings& settings);
+
+    // The work screen's controller; wired when the screen is built. Without one nothing is saved.
+    WorkControl* workControl = nullptr;
+    // Loads the entry screen; set by the application's controller.
+    std::function<void()> goToEntryScreen;
+
+    // Shows the question (ignored while leaving).
+    void OnBackButton() override;
+    void HideModal();
+    bool IsShown() const;
+    void OnAcceptClick();
+    void OnCloseClick();
+    // Yes was pressed and the screen is being left.
+    bool IsQuitting() const { return quitting; }
+
+    void OnDestroy() override;
+
+    engine::Panel* root = nullptr;
+    engine::Button* acceptButton = nullptr;
+    engine::Button* closeButton = nullptr;
+    BusyIndicator* busyIndicator = nullptr;
+
+private:
+    bool SaveRunning() const;
+    // Runs `next` once no save runs, checking again every waitStep.
+    void AfterSave(void (QuitWorkModal::*next)());
+    void Save();
+    void Leave();
+
+    Settings& settings;
+    bool quitting = false;
+};
+
+} // namespace tarvisk
