@@ -1,6 +1,9 @@
 #include "app/WorkScreen.h"
 
+#include "app/AppControl.h"
 #include "app/BackendComLink.h"
+#include "app/BluetoothObserver.h"
+#include "app/EnableBluetoothModal.h"
 #include "app/WorkControl.h"
 #include "app/WorkStorageFiles.h"
 #include "backend/ConnectivityPanel.h"
@@ -18,9 +21,14 @@
 #include "engine/scene/Scene.h"
 #include "field/StandbyBoundary.h"
 #include "guidance/PathObject.h"
+#include "mapview/WorkView.h"
 #include "settings/Settings.h"
 #include "steering/BackendWheelMotor.h"
 #include "steering/Steering.h"
+#include "storage/QuitWorkModal.h"
+#include "ui/KeyboardInterface.h"
+#include "ui/UIScaler.h"
+#include "settings/LangResolver.h"
 #include "ui/FunctionButtons.h"
 #include "ui/MainBar.h"
 #include "ui/TopBar.h"
@@ -130,6 +138,27 @@ void WorkScreen::Build() {
     workControl->compensator = compensator.get();
     workControl->steering = steering;
     workControl->actuator = actuator;
+
+    // The back key asks before leaving; the quit dialog saves first (not for a viewed work).
+    engine::Control& canvas = eng.controls().root();
+    engine::Node& dialogs = scene.CreateNode("Dialogs", root);
+    quitWorkModal = &dialogs.AddComponent<QuitWorkModal>(canvas, settings);
+    quitWorkModal->workControl = workControl;
+    quitWorkModal->goToEntryScreen = [] { AppControl::GoToEntryScreen(); };
+    auto& bluetoothModal = dialogs.AddComponent<EnableBluetoothModal>(canvas);
+    dialogs.AddComponent<BluetoothObserver>(bluetoothModal);
+    auto& keyboard = dialogs.AddComponent<KeyboardInterface>();
+    keyboard.steeringModule = steering;
+    keyboard.backButton = [] {
+        if (AppControl::instance) AppControl::instance->HandleBackButton();
+    };
+    dialogs.AddComponent<UIScaler>(eng.controls(), settings);
+
+    // Last, so that the camera is placed after everything else has moved this frame.
+    workView = &WorkView::Create(*root, vehicle ? &vehicle->node() : nullptr, eng.controls().root());
+
+    if (LangResolver::self) LangResolver::self->ResolveTexts(eng.controls());
+    if (AppControl::instance) AppControl::instance->ScreenStarted(quitWorkModal);
 }
 
 void WorkScreen::Start() {
@@ -161,6 +190,8 @@ void WorkScreen::TearDown() {
     actuator = nullptr;
     steering = nullptr;
     workControl = nullptr;
+    workView = nullptr;
+    quitWorkModal = nullptr;
     bars.reset();
     compensator.reset();
     wheelMotor.reset();

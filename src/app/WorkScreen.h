@@ -26,6 +26,8 @@ class Settings;
 class Steering;
 class Vehicle;
 class WorkControl;
+class WorkView;
+class QuitWorkModal;
 
 // The work screen put together, the one place that builds it, for the front end and for headless runs
 // alike, from the settings and the engine's services, and that takes it down again.
@@ -33,11 +35,12 @@ class WorkControl;
 // Build makes the scene's part of the screen under the node "WorkScreen": the object templates the
 // screen's objects are made from (unless the front end registered its own), the main camera, the
 // stand-by boundary surface, the vehicle with its implement (neither while a work is only viewed),
-// the steering controller and the work controller; beside the scene the backend link, the pose input,
-// the steering motor's link and the work store. The front end may wire its controls into the objects
-// between Build and Start. Start opens the work and enables the link; Stop disables the link first
-// (so that no listener call runs any more), stops the work controller (waiting for a running save)
-// and destroys what Build made. A stopped screen can be built and started again.
+// the steering controller, the work controller and, last, the work view (WorkView: the camera following
+// the vehicle, the map buttons, the ground touch surface, the screen labels and picking); beside the
+// scene the backend link, the pose input, the steering motor's link and the work store. The front end
+// may wire its controls into the objects between Build and Start. Start opens the work and enables the
+// link; Stop disables the link first (so that no listener call runs any more), stops the work
+// controller (waiting for a running save) and destroys what Build made. A stopped screen can be built and started again.
 class WorkScreen {
 public:
     struct Options {
@@ -78,6 +81,8 @@ public:
     Actuator* GetActuator() const { return actuator; }
     Steering* GetSteering() const { return steering; }
     WorkControl* GetWorkControl() const { return workControl; }
+    WorkView* GetWorkView() const { return workView; }
+    QuitWorkModal* GetQuitWorkModal() const { return quitWorkModal; }
     Compensator* GetCompensator() const { return compensator.get(); }
     BackendCom* GetBackendCom() const { return backendCom.get(); }
     // The screen's own indicator states (not fed while Options gives another receiver).
@@ -108,6 +113,8 @@ private:
     Actuator* actuator = nullptr;
     Steering* steering = nullptr;
     WorkControl* workControl = nullptr;
+    WorkView* workView = nullptr;
+    QuitWorkModal* quitWorkModal = nullptr;
     bool started = false;
 };
 

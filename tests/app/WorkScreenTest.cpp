@@ -14,9 +14,13 @@
 #include "engine/scene/Node.h"
 #include "engine/time/ManualClock.h"
 #include "guidance/Utils.h"
+#include "mapview/CameraFollow.h"
+#include "mapview/UIMarkerManager.h"
+#include "mapview/WorkView.h"
 #include "settings/Settings.h"
 #include "steering/Steering.h"
 #include "storage/WorkStorage.h"
+#include "support/FrameLoopDriver.h"
 #include "vehicle/Compensator.h"
 #include "vehicle/Vehicle.h"
 
@@ -96,6 +100,36 @@ TEST_F(WorkScreenComposition, BuildMakesEveryPartAndWiresIt) {
         EXPECT_NE(eng.controls().Find(path), nullptr) << path;
     EXPECT_NE(control->store, nullptr);
     EXPECT_FALSE(s.GetBackendCom()->IsEnabled()) << "Build does not start the link";
+
+    // The work view: the camera on the vehicle, the map buttons, the ground surface and the labels.
+    WorkView* view = s.GetWorkView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->cameraFollow->targetObject, &s.GetVehicle()->node());
+    EXPECT_NE(view->planeManager, nullptr);
+    EXPECT_EQ(UIMarkerManager::self, view->markerManager);
+    for (const char* path : {"Canvas/UIMarkers", "Canvas/MapNavigation/ZoomInButton", "Canvas/MapNavigation/Button2D",
+                             "Canvas/MapNavigation/CenterButton"})
+        EXPECT_NE(eng.controls().Find(path), nullptr) << path;
+}
+
+TEST_F(WorkScreenComposition, TheCameraFollowsTheVehicleAfterItMoves) {
+    WorkScreen& s = Make();
+    s.Build();
+    const auto settle = [&] { FrameLoopDriver::RunFor(eng.loop(), clock, 30.0, 0.02); };
+    settle();
+    // A sample far away: the vehicle jumps there, heading east.
+    s.GetVehicle()->SetRealPositionAndHeading({200, 150, 0}, 90.0f, 0.1f);
+    settle();
+    const engine::Vector3 vehicle = s.GetVehicle()->node().position();
+    ASSERT_NEAR(vehicle.x, 200.0f, 1e-3f);
+    ASSERT_NEAR(vehicle.z, 150.0f, 1e-3f);
+    const CameraFollow& follow = *s.GetWorkView()->cameraFollow;
+    const engine::Vector3 cameraAt = s.Camera()->node().position();
+    // Behind (west of) the vehicle at the zoom's distance and height, turned with it.
+    EXPECT_NEAR(cameraAt.x, vehicle.x - follow.GetDistance(), 1e-2f);
+    EXPECT_NEAR(cameraAt.z, vehicle.z, 1e-2f);
+    EXPECT_NEAR(cameraAt.y, follow.GetHight(), 1e-2f);
+    EXPECT_NEAR(s.Camera()->node().eulerAngles().y, 90.0f, 1e-2f);
 }
 
 TEST_F(WorkScreenComposition, StartOpensTheWorkAndEnablesTheLinkStopTakesEverythingDown) {
@@ -115,6 +149,9 @@ TEST_F(WorkScreenComposition, StartOpensTheWorkAndEnablesTheLinkStopTakesEveryth
     EXPECT_EQ(eng.scene().mainCamera(), nullptr);
     EXPECT_EQ(s.GetBackendCom(), nullptr);
     EXPECT_EQ(eng.timers().Count(), 0u) << "no timer left behind";
+    EXPECT_EQ(eng.controls().Find("Canvas/MapNavigation"), nullptr);
+    EXPECT_EQ(eng.controls().Find("Canvas/UIMarkers"), nullptr);
+    EXPECT_EQ(UIMarkerManager::self, nullptr);
 
     s.Start();
     EXPECT_TRUE(s.IsStarted());

@@ -1,0 +1,95 @@
+#include "app/EntryScreen.h"
+
+#include "app/AppControl.h"
+#include "app/BluetoothObserver.h"
+#include "app/EnableBluetoothModal.h"
+#include "app/EntrySceneInit.h"
+#include "app/Permissions.h"
+#include "app/QuitAppModal.h"
+#include "app/UpdateManager.h"
+#include "app/VersionName.h"
+#include "engine/Engine.h"
+#include "engine/controls/Button.h"
+#include "engine/controls/Panel.h"
+#include "engine/controls/Text.h"
+#include "settings/LangResolver.h"
+#include "settings/Settings.h"
+#include "storage/NewWorkModal.h"
+#include "storage/OpenWorkModal.h"
+#include "storage/SelectPathModal.h"
+#include "storage/WorkStorage.h"
+#include "ui/DialogControls.h"
+#include "ui/KeyboardInterface.h"
+#include "ui/UIScaler.h"
+
+namespace tarvisk {
+EntryScreen::EntryScreen(engine::Engine& engine, Settings& settings, const engine::DataDirectory& dataDirectory)
+    : eng(engine), settings(settings), dataDirectory(dataDirectory) {}
+
+EntryScreen::~EntryScreen() { Stop(); }
+
+void EntryScreen::Build() {
+    if (root) return;
+    storage = std::make_unique<WorkStorage>(dataDirectory);
+    engine::Control& canvas = eng.controls().root();
+    root = &eng.scene().CreateNode(rootName);
+
+    menu = &canvas.Add<engine::Panel>(menuName);
+    engine::Text& title = menu->Add<engine::Text>("TitleText", "Tarvisk");
+    title.SetFontSize(48.0f);
+    DialogControls::AddButton(*menu, "NewWorkButton", "entry_new_work", "New work");
+    DialogControls::AddButton(*menu, "OpenWorkButton", "entry_open_work", "Open work");
+    privacyPolicyButton = &DialogControls::AddButton(*menu, "PrivacyPolicyButton", "entry_privacy_policy", "Privacy policy");
+    DialogControls::AddButton(*menu, "QuitButton", "quit_app_yes", "Quit");
+
+    engine::Node& menuNode = eng.scene().CreateNode("Menu", root);
+    menuNode.AddComponent<VersionName>(*menu, settings);
+
+    engine::Node& dialogs = eng.scene().CreateNode("Dialogs", root);
+    newWorkModal = &dialogs.AddComponent<NewWorkModal>(canvas, *storage, settings);
+    selectPathModal = &dialogs.AddComponent<SelectPathModal>(canvas, *storage, settings);
+    newWorkModal->selectPathModal = selectPathModal;
+    selectPathModal->newWorkModal = newWorkModal;
+    newWorkModal->goToWorkScreen = [] { AppControl::GoToMainScene(); };
+    openWorkModal = &dialogs.AddComponent<OpenWorkModal>(canvas, *storage, settings);
+    openWorkModal->goToWorkScreen = [] { AppControl::GoToMainScene(); };
+    quitAppModal = &dialogs.AddComponent<QuitAppModal>(canvas);
+    updateManager = &dialogs.AddComponent<UpdateManager>(canvas, eng.services.appUpdateService);
+    auto& bluetoothModal = dialogs.AddComponent<EnableBluetoothModal>(canvas);
+    dialogs.AddComponent<BluetoothObserver>(bluetoothModal);
+    dialogs.AddComponent<EntrySceneInit>(settings, nullptr);
+    dialogs.AddComponent<Permissions>(*menu, eng.services.permissions);
+
+    menu->Get<engine::Button>("NewWorkButton").onClick.AddListener([this] { newWorkModal->ShowModal(); });
+    menu->Get<engine::Button>("OpenWorkButton").onClick.AddListener([this] { openWorkModal->ShowModal(); });
+    privacyPolicyButton->onClick.AddListener([] { AppControl::OpenPrivacyPolicy(); });
+    menu->Get<engine::Button>("QuitButton").onClick.AddListener([this] { quitAppModal->OnBackButton(); });
+
+    engine::Node& input = eng.scene().CreateNode("Input", root);
+    auto& keyboard = input.AddComponent<KeyboardInterface>();
+    keyboard.backButton = [] {
+        if (AppControl::instance) AppControl::instance->HandleBackButton();
+    };
+    input.AddComponent<UIScaler>(eng.controls(), settings);
+
+    if (LangResolver::self) LangResolver::self->ResolveTexts(eng.controls());
+    if (AppControl::instance) AppControl::instance->ScreenStarted(quitAppModal, privacyPolicyButton);
+}
+
+void EntryScreen::Stop() {
+    if (!root) return;
+    // The dialogs take their controls with them when their node goes.
+    if (!root->destroyed()) root->DestroyImmediate();
+    root = nullptr;
+    if (menu) menu->Destroy();
+    menu = nullptr;
+    privacyPolicyButton = nullptr;
+    newWorkModal = nullptr;
+    selectPathModal = nullptr;
+    openWorkModal = nullptr;
+    quitAppModal = nullptr;
+    updateManager = nullptr;
+    storage.reset();
+}
+
+}  // namespace tarvisk
