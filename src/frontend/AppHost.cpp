@@ -1,11 +1,12 @@
 #include "frontend/AppHost.h"
 
+#include "app/AppControl.h"
+#include "app/EntryScreen.h"
 #include "app/WorkScreen.h"
 #include "engine/log/Log.h"
-#include "engine/scene/Camera.h"
-#include "vehicle/Vehicle.h"
+#include "ui/AppSound.h"
 
-#include <cmath>
+#include <QCoreApplication>
 
 namespace tarvisk::frontend {
 namespace {
@@ -18,65 +19,128 @@ hostsim::Simulator::Options SimulatorOptions(const engine::Clock& clock) {
 }
 
 constexpr int kFrameIntervalMs = 16;
-constexpr const char* kDemoWork = "Demo";
 
 }  // namespace
+
+// One screen load: done when the core's screen is built and QML's loader says ready.
+class AppHost::Loading : public IScreenLoading {
+public:
+    explicit Loading(std::string name) : name(std::move(name)) {}
+    float Progress() const override { return progress; }
+    bool IsDone() const override { return done; }
+
+    std::string name;
+    float progress = 0.0f;
+    bool done = false;
+};
+
+std::filesystem::path AppHost::ResourceFolder() {
+    const std::filesystem::path beside =
+        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "resources";
+    if (std::filesystem::is_directory(beside / "lang")) return beside;
+    return TARVISK_RESOURCE_DIR;
+}
 
 AppHost::AppHost(std::filesystem::path dataFolder, QObject* parent)
     : QObject(parent),
       eng(clock),
       dataDirectory(std::move(dataFolder)),
-      settings(dataDirectory),
-      hostBridge(hostsim::Scenario::Default(), SimulatorOptions(clock)) {
+      settings(dataDirectory, &credentialStore),
+      hostBridge(hostsim::Scenario::Default(), SimulatorOptions(clock)),
+      langResources(ResourceFolder() / "lang"),
+      langResolver(langResources) {
     dataDirectory.EnsureFolder();
     eng.services.hostBridge = &hostBridge;
+    eng.services.credentialStore = &credentialStore;
+    eng.services.filePicker = &filePicker;
+    eng.services.soundPlayer = &soundPlayer;
+    eng.services.vibrator = &vibrator;
+    eng.services.browser = &browser;
+    eng.services.permissions = &permissions;
     settings.Start();
+    langResolver.Start(settings.CountryCode(), eng.controls());
+    appSound = std::make_unique<AppSound>(&soundPlayer, settings);
+
+    AppControl::Options options;
+    options.quit = [] { QCoreApplication::quit(); };
+    appControl = std::make_unique<AppControl>(eng, settings, *this, std::move(options));
+
     frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&frameTimer, &QTimer::timeout, this, &AppHost::RunFrame);
     frameTimer.start(kFrameIntervalMs);
+    AppControl::GoToEntryScreen();
 }
 
 AppHost::~AppHost() {
     frameTimer.stop();
-    leaveWork();
-}
-
-void AppHost::enterWork() {
-    if (workScreen) return;
-    const std::string error = hostBridge.StartBackendService();
-    if (!error.empty()) engine::Log::Error("AppHost: backend service did not start: " + error);
-    if (!settings.WorkFileName()) settings.SetWorkFileName(std::string(kDemoWork));
-    workScreen = std::make_unique<WorkScreen>(eng, settings, dataDirectory);
-    workScreen->Start();
-    currentScreen = QStringLiteral("MainScene");
-    emit screenChanged();
-}
-
-void AppHost::leaveWork() {
-    if (!workScreen) return;
-    workScreen->Stop();
-    workScreen.reset();
+    StopScreens();
     hostBridge.StopBackendService();
-    currentScreen = QStringLiteral("EntryScene");
-    emit screenChanged();
+    appControl.reset();
+    appSound.reset();
+}
+
+bool AppHost::IsLoading() const {
+    return (loading && !loading->done) || (appControl && appControl->IsFollowingLoad());
+}
+
+void AppHost::backKey() {
+    if (appControl) appControl->HandleBackButton();
+}
+
+std::shared_ptr<IScreenLoading> AppHost::StartLoading(const std::string& name) {
+    auto load = std::make_shared<Loading>(name);
+    loading = load;
+    // The request comes from inside a control's callback of the screen being left: it goes after the frame.
+    QMetaObject::invokeMethod(
+        this,
+        [this, load] {
+            if (loading == load) SwitchTo(load->name);
+        },
+        Qt::QueuedConnection);
+    return load;
+}
+
+void AppHost::SwitchTo(const std::string& name) {
+    StopScreens();
+    if (name == AppControl::mainScene) {
+        workScreen = std::make_unique<WorkScreen>(eng, settings, dataDirectory);
+        workScreen->Start();
+    } else {
+        if (name != AppControl::entryScene)
+            engine::Log::Warning("AppHost: no screen " + name + " yet, showing the entry screen");
+        entryScreen = std::make_unique<EntryScreen>(eng, settings, dataDirectory);
+        entryScreen->Build();
+    }
+    const QString shown = QString::fromStdString(name == AppControl::mainScene ? name : AppControl::entryScene);
+    if (shown != currentScreen) {
+        currentScreen = shown;
+        emit screenChanged();
+    } else if (loading) {
+        // QML shows this screen already and loads nothing.
+        loading->progress = 1.0f;
+        loading->done = true;
+    }
+}
+
+void AppHost::reportLoad(const QString& screenName, qreal progress, bool ready) {
+    if (!loading || screenName != currentScreen) return;
+    loading->progress = static_cast<float>(progress);
+    if (ready && (workScreen || entryScreen)) {
+        loading->progress = 1.0f;
+        loading->done = true;
+    }
+}
+
+void AppHost::StopScreens() {
+    if (workScreen) workScreen->Stop();
+    workScreen.reset();
+    if (entryScreen) entryScreen->Stop();
+    entryScreen.reset();
 }
 
 void AppHost::RunFrame() {
     eng.RunFrame();
-    FollowVehicle();
     emit frameDone();
-}
-
-// A plain chase view until the work view's own camera control takes over.
-void AppHost::FollowVehicle() {
-    if (!workScreen || !workScreen->Camera() || !workScreen->GetVehicle()) return;
-    const Vehicle& vehicle = *workScreen->GetVehicle();
-    const engine::Vector3 pivot = vehicle.GetModelPivotPointPosition();
-    const float heading = vehicle.GetRealHeading() * 3.14159265f / 180.0f;
-    const engine::Vector3 back{-std::sin(heading), 0.0f, -std::cos(heading)};
-    engine::Node& cameraNode = workScreen->Camera()->node();
-    cameraNode.SetPosition(pivot + back * 22.0f + engine::Vector3{0.0f, 16.0f, 0.0f});
-    cameraNode.LookAt(pivot + engine::Vector3{0.0f, 1.0f, 0.0f});
 }
 
 }  // namespace tarvisk::frontend

@@ -1,9 +1,18 @@
 #pragma once
 
+#include "app/IScreenLoader.h"
 #include "engine/Engine.h"
 #include "engine/io/DataDirectory.h"
+#include "engine/io/ResourceStore.h"
 #include "engine/time/RealClock.h"
+#include "frontend/services/DesktopPermissions.h"
+#include "frontend/services/DesktopVibrator.h"
+#include "frontend/services/QtBrowser.h"
+#include "frontend/services/QtCredentialStore.h"
+#include "frontend/services/QtFilePicker.h"
+#include "frontend/services/QtSoundPlayer.h"
 #include "hostsim/DesktopHostBridge.h"
+#include "settings/LangResolver.h"
 #include "settings/Settings.h"
 
 #include <QObject>
@@ -15,14 +24,19 @@
 
 namespace tarvisk {
 
+class AppControl;
+class AppSound;
+class EntryScreen;
 class WorkScreen;
 
 namespace frontend {
 
-// Owns the system for the run of the window: the real clock, the engine driven by a frame timer on
-// the GUI thread, the settings in the data folder, the desktop host bridge and the work screen.
-// QML sees it as `app` and switches screens through it.
-class AppHost : public QObject {
+// Owns the system for the run of the window: the platform services on Qt, the real clock, the engine
+// driven by a frame timer on the GUI thread, the settings in the data folder, the desktop host bridge
+// with its simulated backend, the translations, the app controller and the screen shown. It loads the
+// screens for the app controller: the core's part at once, the QML part through QML's loader, whose
+// progress QML reports back. QML sees it as `app`.
+class AppHost : public QObject, public IScreenLoader {
     Q_OBJECT
     Q_PROPERTY(QString screen READ screen NOTIFY screenChanged)
 
@@ -31,10 +45,24 @@ public:
     ~AppHost() override;
 
     engine::Engine& GetEngine() { return eng; }
+    Settings& GetSettings() { return settings; }
     QString screen() const { return currentScreen; }
+    WorkScreen* GetWorkScreen() const { return workScreen.get(); }
+    EntryScreen* GetEntryScreen() const { return entryScreen.get(); }
 
-    Q_INVOKABLE void enterWork();
-    Q_INVOKABLE void leaveWork();
+    // A screen load is still running (the progress circle may be shown).
+    bool IsLoading() const;
+
+    // The device's back key (Escape on a keyboard goes through the engine's input instead).
+    Q_INVOKABLE void backKey();
+    // QML's loader of the shown screen: its progress (0 … 1) and whether it is ready.
+    Q_INVOKABLE void reportLoad(const QString& screenName, qreal progress, bool ready);
+
+    std::shared_ptr<IScreenLoading> StartLoading(const std::string& name) override;
+    std::string CurrentScreen() const override { return currentScreen.toStdString(); }
+
+    // Where the text resources (translation tables) are: "resources" beside the program, else the tree's.
+    static std::filesystem::path ResourceFolder();
 
 signals:
     void screenChanged();
@@ -42,17 +70,33 @@ signals:
     void frameDone();
 
 private:
+    class Loading;
+
     void RunFrame();
-    void FollowVehicle();
+    void SwitchTo(const std::string& name);
+    void StopScreens();
+
+    QtCredentialStore credentialStore;
+    QtFilePicker filePicker;
+    QtSoundPlayer soundPlayer;
+    DesktopVibrator vibrator;
+    QtBrowser browser;
+    DesktopPermissions permissions;
 
     engine::RealClock clock;
     engine::Engine eng;
     engine::DataDirectory dataDirectory;
     Settings settings;
     hostsim::DesktopHostBridge hostBridge;
+    engine::ResourceStore langResources;
+    LangResolver langResolver;
+    std::unique_ptr<AppSound> appSound;
+    std::unique_ptr<AppControl> appControl;
+    std::unique_ptr<EntryScreen> entryScreen;
     std::unique_ptr<WorkScreen> workScreen;
+    std::shared_ptr<Loading> loading;
     QTimer frameTimer;
-    QString currentScreen = QStringLiteral("EntryScene");
+    QString currentScreen;
 };
 
 }  // namespace frontend

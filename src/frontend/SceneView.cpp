@@ -137,15 +137,25 @@ void SceneView::touchEvent(QTouchEvent* event) {
         const engine::Vector2 at = ToScreen(point.position());
         switch (point.state()) {
             case QEventPoint::Pressed:
+                // The first finger down is also the pointer: panning and taps read the pointer.
+                if (activeTouches.empty() && !pointerFinger) {
+                    pointerFinger = id;
+                    input.PointerDown(at, 0);
+                }
                 activeTouches.insert(id);
                 input.TouchBegin(id, at);
                 break;
             case QEventPoint::Updated:
+                if (pointerFinger == id) input.PointerMove(at);
                 input.TouchMove(id, at);
                 break;
             case QEventPoint::Released:
                 activeTouches.erase(id);
                 input.TouchEnd(id, at);
+                if (pointerFinger == id) {
+                    input.PointerUp(at, 0);
+                    pointerFinger.reset();
+                }
                 break;
             default:
                 break;
@@ -159,9 +169,12 @@ void SceneView::touchUngrabEvent() { CancelTouches(); }
 
 void SceneView::CancelTouches() {
     if (appHost) {
-        for (const int id : activeTouches) appHost->GetEngine().input().TouchCancel(id);
+        engine::Input& input = appHost->GetEngine().input();
+        for (const int id : activeTouches) input.TouchCancel(id);
+        if (pointerFinger) input.PointerUp({input.mousePosition().x, input.mousePosition().y}, 0);
     }
     activeTouches.clear();
+    pointerFinger.reset();
 }
 
 void SceneView::keyPressEvent(QKeyEvent* event) {

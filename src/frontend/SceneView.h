@@ -4,6 +4,7 @@
 
 #include <QQuickFramebufferObject>
 
+#include <optional>
 #include <set>
 
 namespace tarvisk::frontend {
@@ -49,6 +50,8 @@ private:
 
     AppHost* appHost = nullptr;
     std::set<int> activeTouches;
+    // The finger fed as the pointer as well, while it is down.
+    std::optional<int> pointerFinger;
 };
 
 }  // namespace tarvisk::frontend

@@ -1,41 +1,49 @@
 import QtQuick
 
+// The entry screen: the start menu and the work dialogs over it.
 Rectangle {
+    id: scene
     color: "#20262b"
+    focus: true
+    Keys.onEscapePressed: app.backKey()
+    Keys.onBackPressed: app.backKey()
 
     Column {
+        id: menu
+        objectName: "Canvas/EntryMenu"
         anchors.centerIn: parent
-        spacing: 32
+        spacing: 24
+        visible: bridge.revision, bridge.visible("Canvas/EntryMenu")
 
-        Text {
+        BridgeText {
+            path: "Canvas/EntryMenu/TitleText"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "Tarvisk"
-            color: "white"
             font.pixelSize: 56
             font.bold: true
         }
 
-        Rectangle {
-            id: startButton
-            objectName: "startButton"
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 280
-            height: 72
-            radius: 12
-            color: startArea.pressed ? "#2d7a3a" : "#38a048"
-
-            Text {
-                anchors.centerIn: parent
-                text: "Start"
-                color: "white"
-                font.pixelSize: 28
-            }
-
-            MouseArea {
-                id: startArea
-                anchors.fill: parent
-                onClicked: Qt.callLater(app.enterWork)
+        Repeater {
+            model: ["NewWorkButton", "OpenWorkButton", "PrivacyPolicyButton", "QuitButton"]
+            delegate: BridgeButton {
+                required property string modelData
+                anchors.horizontalCenter: parent.horizontalCenter
+                path: "Canvas/EntryMenu/" + modelData
+                label: bridge.revision, bridge.text(path + "/Label")
+                width: 320
+                height: 72
+                baseColor: modelData === "QuitButton" ? "#b03a3a" : (modelData === "PrivacyPolicyButton" ? "#5a6a5e" : "#38a048")
             }
         }
+
+        BridgeText {
+            path: "Canvas/EntryMenu/VersionName"
+            anchors.horizontalCenter: parent.horizontalCenter
+            font.pixelSize: 16
+            color: "#94ab9a"
+        }
+    }
+
+    Overlays {
+        handled: ["EntryMenu"]
     }
 }

@@ -12,9 +12,20 @@ Window {
     title: "Tarvisk"
     color: "#20262b"
 
+    // The screens load in the background; the app controller shows the core's progress circle meanwhile.
     Loader {
+        id: screenLoader
         anchors.fill: parent
         focus: true
-        source: app.screen === "MainScene" ? "MainScene.qml" : "EntryScene.qml"
+        asynchronous: true
+        source: app.screen === "MainScene" ? "MainScene.qml" : (app.screen === "EntryScene" ? "EntryScene.qml" : "")
+        onProgressChanged: app.reportLoad(app.screen, progress, status === Loader.Ready)
+        onStatusChanged: app.reportLoad(app.screen, progress, status === Loader.Ready)
+    }
+
+    // Drawn while a screen loads, when the QML of the screen is not there yet.
+    Overlays {
+        visible: screenLoader.status !== Loader.Ready
+        handled: []
     }
 }

@@ -1,7 +1,11 @@
 import QtQuick
 import Tarvisk
 
+// The work screen: the map view with the top bar (devices, GNSS state, clock), the main bar (start, stop,
+// running totals), the function buttons and the core's panels and dialogs over it.
 Item {
+    id: scene
+
     SceneView {
         anchors.fill: parent
         host: app
@@ -10,23 +14,55 @@ Item {
 
     Rectangle {
         id: topBar
+        objectName: "Canvas/TopBar"
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 56
         color: "#cc20262b"
+        visible: bridge.revision, bridge.visible("Canvas/TopBar")
 
-        Text {
-            anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
-            text: "Tarvisk"
-            color: "white"
-            font.pixelSize: 22
+        Row {
+            id: statusIcons
+            anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+            spacing: 10
+
+            BridgeIcon { path: "Canvas/TopBar/SigStateImage"; anchors.verticalCenter: parent.verticalCenter }
+            BridgeIcon { path: "Canvas/TopBar/SigValueImage"; anchors.verticalCenter: parent.verticalCenter }
+            BridgeIcon {
+                id: rtkIcon
+                path: "Canvas/TopBar/RtkStateImage"
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                objectName: "gnssFixText"
+                anchors.verticalCenter: parent.verticalCenter
+                readonly property string signal: bridge.revision, bridge.sprite("Canvas/TopBar/SigStateImage")
+                text: {
+                    if (rtkIcon.visible && rtkIcon.sprite === "rtk_fixed") return bridge.lang("gnss_rtk_fixed", "RTK fixed")
+                    if (rtkIcon.visible && rtkIcon.sprite === "rtk_float") return bridge.lang("gnss_rtk_float", "RTK float")
+                    if (signal === "signal_disconnected" || signal === "") return bridge.lang("gnss_no_receiver", "No GNSS")
+                    if (signal === "signal_invalid_data") return bridge.lang("gnss_no_fix", "No fix")
+                    return bridge.lang("gnss_fix", "GNSS fix")
+                }
+                color: "white"
+                font.pixelSize: 18
+            }
+            Item { width: 16; height: 1 }
+            BridgeIcon { path: "Canvas/TopBar/ImuImage"; anchors.verticalCenter: parent.verticalCenter }
+            BridgeIcon { path: "Canvas/TopBar/SteerImage"; anchors.verticalCenter: parent.verticalCenter }
+            BridgeIcon { path: "Canvas/TopBar/SwitchImage"; anchors.verticalCenter: parent.verticalCenter }
+            BridgeIcon { path: "Canvas/TopBar/TelemetryIndicator"; anchors.verticalCenter: parent.verticalCenter }
         }
 
-        Text {
-            objectName: "timeText"
+        // The device icons open the device and telemetry drawer.
+        MouseArea {
+            objectName: "devicesToggle"
+            anchors.fill: statusIcons
+            onClicked: devices.open = !devices.open
+        }
+
+        BridgeText {
+            path: "Canvas/TopBar/TimeText"
             anchors.centerIn: parent
-            visible: bridge.revision, bridge.visible("Canvas/TopBar/TimeText")
-            text: bridge.revision, bridge.text("Canvas/TopBar/TimeText")
-            color: "white"
             font.pixelSize: 24
             font.bold: true
         }
@@ -41,7 +77,7 @@ Item {
 
             Text {
                 anchors.centerIn: parent
-                text: "Quit"
+                text: bridge.revision, bridge.lang("quit_work_button", "Quit")
                 color: "white"
                 font.pixelSize: 18
             }
@@ -49,35 +85,164 @@ Item {
             MouseArea {
                 id: quitArea
                 anchors.fill: parent
-                onClicked: Qt.callLater(app.leaveWork)
+                onClicked: app.backKey()
             }
+        }
+    }
+
+    Column {
+        id: functionButtons
+        objectName: "Canvas/FunctionButtons"
+        anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+        spacing: 12
+        visible: bridge.revision, bridge.visible("Canvas/FunctionButtons")
+
+        BridgeButton {
+            path: "Canvas/FunctionButtons/ReverseButton"
+            label: "R"
+            langId: "reverse_button"
+            width: 72; height: 72
+            baseColor: "#5a6a5e"
+            showSprite: true
+        }
+        BridgeButton {
+            path: "Canvas/FunctionButtons/ToggleShiftButton"
+            label: "\u21c4"
+            langId: "toggle_shift_button"
+            width: 72; height: 72
+            baseColor: "#5a6a5e"
+            showSprite: true
         }
     }
 
     Rectangle {
         id: mainBar
+        objectName: "Canvas/MainBar"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 88
         color: "#cc20262b"
         visible: bridge.revision, bridge.visible("Canvas/MainBar")
 
         Row {
+            anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+            spacing: 24
+            BridgeText { path: "Canvas/MainBar/SpeedText"; anchors.verticalCenter: parent.verticalCenter }
+            BridgeText { path: "Canvas/MainBar/AreaText"; anchors.verticalCenter: parent.verticalCenter }
+            BridgeText { path: "Canvas/MainBar/EfficiencyText"; anchors.verticalCenter: parent.verticalCenter }
+        }
+
+        Row {
             anchors.centerIn: parent
             spacing: 16
 
             BridgeButton {
-                objectName: "startButton"
                 path: "Canvas/MainBar/StartButton"
                 label: "Start"
+                langId: "start_button"
                 baseColor: "#38a048"
             }
-
             BridgeButton {
-                objectName: "stopButton"
                 path: "Canvas/MainBar/StopButton"
                 label: "Stop"
+                langId: "stop_button"
                 baseColor: "#b03a3a"
             }
         }
+
+        BridgeButton {
+            path: "Canvas/MainBar/InfoButton"
+            anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+            label: "i"
+            langId: "info_button"
+            width: 64
+            baseColor: "#5a6a5e"
+        }
+    }
+
+    // The map buttons: zoom, 2D/3D, back to the vehicle.
+    Column {
+        objectName: "Canvas/MapNavigation"
+        anchors { left: parent.left; leftMargin: 12; bottom: mainBar.top; bottomMargin: 12 }
+        spacing: 10
+        visible: bridge.revision, bridge.visible("Canvas/MapNavigation")
+        Repeater {
+            model: [["ZoomInButton", "+"], ["ZoomOutButton", "\u2212"], ["Button2D", "2D"], ["Button3D", "3D"],
+                    ["CenterButton", "\u25ce"]]
+            delegate: BridgeButton {
+                required property var modelData
+                path: "Canvas/MapNavigation/" + modelData[0]
+                label: modelData[1]
+                width: 64
+                height: 56
+                baseColor: "#5a6a5e"
+            }
+        }
+    }
+
+    // Labels pinned to world points, placed by the core; they let taps through to the map.
+    Item {
+        id: markers
+        anchors.fill: parent
+        ChildNames { id: markerNames; path: "Canvas/UIMarkers" }
+        visible: bridge.revision, bridge.visible("Canvas/UIMarkers")
+        Repeater {
+            model: markerNames.names
+            delegate: Rectangle {
+                required property string modelData
+                readonly property string path: "Canvas/UIMarkers/" + modelData
+                readonly property int rev: bridge.revision
+                objectName: path
+                x: rev, bridge.rectX(path)
+                y: rev, bridge.rectY(path)
+                width: rev, bridge.rectWidth(path)
+                height: rev, bridge.rectHeight(path)
+                visible: rev, bridge.visible(path)
+                radius: 6
+                color: rev, bridge.color(path + "/Background")
+                Text {
+                    anchors.centerIn: parent
+                    text: parent.rev, bridge.text(parent.path + "/Text")
+                    color: "#1e2a22"
+                    font.pixelSize: 16
+                }
+            }
+        }
+    }
+
+    // The devices and telemetry, in a drawer under the top bar.
+    Rectangle {
+        id: devices
+        property bool open: false
+        objectName: "devicesDrawer"
+        anchors { left: parent.left; top: topBar.bottom; bottom: mainBar.top }
+        width: Math.max(connectivity.width, telemetry.width) + 32
+        color: "#e620262b"
+        visible: open
+        z: 5
+        MouseArea { anchors.fill: parent }
+        Column {
+            anchors { left: parent.left; top: parent.top; margins: 16 }
+            spacing: 24
+            ControlView {
+                id: connectivity
+                path: "Canvas/ConnectivityPanel"
+                textColor: "white"
+            }
+            ControlView {
+                id: telemetry
+                path: "Canvas/TelemetryPanel"
+                textColor: "white"
+            }
+        }
+    }
+
+    ModalView { path: "Canvas/MainBar/InfoWindow" }
+    ModalView { path: "Canvas/MainBar/EditWidthPanel" }
+    ModalView { path: "Canvas/MainBar/EditShiftPanel" }
+    ModalView { path: "Canvas/MainBar/InfoRemoveWindow" }
+
+    Overlays {
+        handled: ["TopBar", "MainBar", "FunctionButtons", "ConnectivityPanel", "TelemetryPanel", "MapNavigation",
+                  "UIMarkers"]
     }
 }

@@ -1,0 +1,157 @@
+// The app on screen, driven like a user would: real window, real OpenGL (Mesa under Xvfb), the simulated
+// backend of the desktop host bridge, taps on the drawn items.
+#include "app/WorkScreen.h"
+#include "engine/controls/ControlTree.h"
+#include "engine/io/TempDirectory.h"
+#include "frontend/FrontendApp.h"
+#include "vehicle/Vehicle.h"
+
+#include <QElapsedTimer>
+#include <QApplication>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace tarvisk::frontend {
+namespace {
+
+// Generous: the simulated backend needs a few seconds to connect the devices and reach an RTK fix.
+constexpr int kWaitMs = 60000;
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+QQuickItem* FindItem(QQuickItem* item, const QString& name) {
+    if (!item) return nullptr;
+    if (item->objectName() == name && item->isVisible()) return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = FindItem(child, name)) return found;
+    }
+    return nullptr;
+}
+
+class GuiFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = std::make_unique<FrontendApp>(data.Path());
+        ASSERT_TRUE(app->Load());
+        window = app->Window();
+        ASSERT_NE(window, nullptr);
+        window->resize(1280, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+
+    void TearDown() override { app.reset(); }
+
+    QQuickItem* Item(const QString& name) { return FindItem(window->contentItem(), name); }
+
+    // A left click in the middle of the named item, once it is shown.
+    void Tap(const QString& name) {
+        QQuickItem* item = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (item = Item(name)) != nullptr; })) << "no item " << name.toStdString();
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    // The screen is shown and its load (with the progress circle) is over.
+    bool OnScreen(const QString& screen) {
+        return WaitFor([&] { return app->Host().screen() == screen && !app->Host().IsLoading(); });
+    }
+
+    // Every control of the screen is drawn by some QML, and no QML names a control that is not there.
+    void ExpectAllControlsBound(const std::string& screen) {
+        ControlsBridge& bridge = app->Bridge();
+        bridge.ForgetAsked();
+        bridge.RefreshAll();
+        QTest::qWait(300);
+        std::set<std::string> controls;
+        std::function<void(const engine::Control&)> walk = [&](const engine::Control& control) {
+            controls.insert(control.Path());
+            for (int i = 0; i < control.ChildCount(); ++i) walk(control.GetChild(i));
+        };
+        walk(app->Host().GetEngine().controls().root());
+        std::set<std::string> asked;
+        for (const QString& path : bridge.Asked()) asked.insert(path.toStdString());
+        for (const std::string& path : controls)
+            EXPECT_TRUE(asked.count(path)) << screen << ": no QML draws " << path;
+        for (const std::string& path : asked)
+            EXPECT_TRUE(controls.count(path)) << screen << ": QML names no control " << path;
+    }
+
+    engine::TempDirectory data;
+    std::unique_ptr<FrontendApp> app;
+    QQuickWindow* window = nullptr;
+};
+
+TEST_F(GuiFlow, CreatesAWorkDrivesAndLeavesThroughTheQuitDialog) {
+    ASSERT_TRUE(OnScreen("EntryScene"));
+    ExpectAllControlsBound("EntryScene");
+
+    Tap("Canvas/EntryMenu/NewWorkButton");
+    Tap("Canvas/NewWorkModal/AcceptButton");
+    ASSERT_TRUE(OnScreen("MainScene"));
+    ExpectAllControlsBound("MainScene");
+
+    WorkScreen* work = app->Host().GetWorkScreen();
+    ASSERT_NE(work, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return work->GetVehicle() != nullptr; }));
+    const engine::Vector3 start = work->GetVehicle()->GetModelPivotPointPosition();
+    ASSERT_TRUE(WaitFor([&] {
+        const engine::Vector3 now = work->GetVehicle()->GetModelPivotPointPosition();
+        return std::hypot(now.x - start.x, now.z - start.z) > 5.0f;
+    })) << "the vehicle did not move";
+
+    // The English table's words for an RTK fix (the settings' default language).
+    const QString rtkFixed = app->Bridge().lang(QStringLiteral("gnss_rtk_fixed"), QString());
+    ASSERT_FALSE(rtkFixed.isEmpty());
+    ASSERT_TRUE(WaitFor([&] {
+        QQuickItem* fix = Item("gnssFixText");
+        return fix && fix->property("text").toString() == rtkFixed;
+    })) << "the top bar shows no RTK fix but \""
+       << (Item("gnssFixText") ? Item("gnssFixText")->property("text").toString().toStdString() : "nothing") << "\"";
+
+    const std::filesystem::path artifacts = TARVISK_GUI_ARTIFACT_DIR;
+    std::filesystem::create_directories(artifacts);
+    const QImage shot = window->grabWindow();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(QString::fromStdString((artifacts / "work-screen.png").string())));
+    // The map is drawn: far more than the few colours of the bars and a blank view.
+    QSet<QRgb> colours;
+    for (int y = 100; y < shot.height() - 100; y += 7)
+        for (int x = 0; x < shot.width(); x += 7) colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 20);
+
+    Tap("quitButton");
+    Tap("Canvas/QuitWorkModal/AcceptButton");
+    ASSERT_TRUE(OnScreen("EntryScene"));
+    EXPECT_TRUE(std::filesystem::exists(data.Path() / "WorkData" / "new_work_file.twd"));
+}
+
+}  // namespace
+}  // namespace tarvisk::frontend
+
+int main(int argc, char** argv) {
+    tarvisk::frontend::FrontendApp::PrepareGraphics();
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
