@@ -14,12 +14,14 @@
 #include "engine/controls/Text.h"
 #include "settings/LangResolver.h"
 #include "settings/Settings.h"
+#include "storage/ArchiveModal.h"
 #include "storage/NewWorkModal.h"
 #include "storage/OpenWorkModal.h"
 #include "storage/SelectPathModal.h"
 #include "storage/WorkStorage.h"
 #include "ui/DialogControls.h"
 #include "ui/KeyboardInterface.h"
+#include "ui/TouchEffect.h"
 #include "ui/UIScaler.h"
 
 namespace tarvisk {
@@ -39,6 +41,7 @@ void EntryScreen::Build() {
     title.SetFontSize(48.0f);
     DialogControls::AddButton(*menu, "NewWorkButton", "entry_new_work", "New work");
     DialogControls::AddButton(*menu, "OpenWorkButton", "entry_open_work", "Open work");
+    DialogControls::AddButton(*menu, "ArchiveButton", "entry_archive", "Archive");
     privacyPolicyButton = &DialogControls::AddButton(*menu, "PrivacyPolicyButton", "entry_privacy_policy", "Privacy policy");
     DialogControls::AddButton(*menu, "QuitButton", "quit_app_yes", "Quit");
 
@@ -53,15 +56,18 @@ void EntryScreen::Build() {
     newWorkModal->goToWorkScreen = [] { AppControl::GoToMainScene(); };
     openWorkModal = &dialogs.AddComponent<OpenWorkModal>(canvas, *storage, settings);
     openWorkModal->goToWorkScreen = [] { AppControl::GoToMainScene(); };
+    archiveModal = &dialogs.AddComponent<ArchiveModal>(canvas, *storage, settings);
+    archiveModal->goToWorkScreen = [] { AppControl::GoToMainScene(); };
     quitAppModal = &dialogs.AddComponent<QuitAppModal>(canvas);
     updateManager = &dialogs.AddComponent<UpdateManager>(canvas, eng.services.appUpdateService);
     auto& bluetoothModal = dialogs.AddComponent<EnableBluetoothModal>(canvas);
     dialogs.AddComponent<BluetoothObserver>(bluetoothModal);
-    dialogs.AddComponent<EntrySceneInit>(settings, nullptr);
+    dialogs.AddComponent<EntrySceneInit>(settings, archiveModal);
     dialogs.AddComponent<Permissions>(*menu, eng.services.permissions);
 
     menu->Get<engine::Button>("NewWorkButton").onClick.AddListener([this] { newWorkModal->ShowModal(); });
     menu->Get<engine::Button>("OpenWorkButton").onClick.AddListener([this] { openWorkModal->ShowModal(); });
+    menu->Get<engine::Button>("ArchiveButton").onClick.AddListener([this] { archiveModal->ShowModal(); });
     privacyPolicyButton->onClick.AddListener([] { AppControl::OpenPrivacyPolicy(); });
     menu->Get<engine::Button>("QuitButton").onClick.AddListener([this] { quitAppModal->OnBackButton(); });
 
@@ -71,6 +77,7 @@ void EntryScreen::Build() {
         if (AppControl::instance) AppControl::instance->HandleBackButton();
     };
     input.AddComponent<UIScaler>(eng.controls(), settings);
+    TouchEffect::AddToButtons(input, canvas);
 
     if (LangResolver::self) LangResolver::self->ResolveTexts(eng.controls());
     if (AppControl::instance) AppControl::instance->ScreenStarted(quitAppModal, privacyPolicyButton);
@@ -87,6 +94,7 @@ void EntryScreen::Stop() {
     newWorkModal = nullptr;
     selectPathModal = nullptr;
     openWorkModal = nullptr;
+    archiveModal = nullptr;
     quitAppModal = nullptr;
     updateManager = nullptr;
     storage.reset();

@@ -12,6 +12,7 @@ class Node;
 class Panel;
 }  // namespace engine
 
+class ArchiveModal;
 class NewWorkModal;
 class OpenWorkModal;
 class QuitAppModal;
@@ -27,7 +28,7 @@ class WorkStorage;
 // Controls under the canvas: "EntryMenu" (Panel) with "TitleText" (Text), the buttons "NewWorkButton",
 // "OpenWorkButton", "PrivacyPolicyButton" and "QuitButton", each labelled by its text "Label", and the
 // version text of VersionName; beside it the dialogs' own subtrees (NewWorkModal, SelectPathModal,
-// OpenWorkModal, QuitAppModal, UpdateModal, DownloadModal, EnableBluetoothModal).
+// OpenWorkModal, ArchiveModal, QuitAppModal, UpdateModal, DownloadModal, EnableBluetoothModal).
 class EntryScreen {
 public:
     static constexpr const char* rootName = "EntryScreen";
@@ -48,6 +49,7 @@ public:
     NewWorkModal* GetNewWorkModal() const { return newWorkModal; }
     SelectPathModal* GetSelectPathModal() const { return selectPathModal; }
     OpenWorkModal* GetOpenWorkModal() const { return openWorkModal; }
+    ArchiveModal* GetArchiveModal() const { return archiveModal; }
     QuitAppModal* GetQuitAppModal() const { return quitAppModal; }
     engine::Button* PrivacyPolicyButton() const { return privacyPolicyButton; }
 
@@ -63,6 +65,7 @@ private:
     NewWorkModal* newWorkModal = nullptr;
     SelectPathModal* selectPathModal = nullptr;
     OpenWorkModal* openWorkModal = nullptr;
+    ArchiveModal* archiveModal = nullptr;
     QuitAppModal* quitAppModal = nullptr;
     UpdateManager* updateManager = nullptr;
 };

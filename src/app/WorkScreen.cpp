@@ -27,6 +27,7 @@
 #include "steering/Steering.h"
 #include "storage/QuitWorkModal.h"
 #include "ui/KeyboardInterface.h"
+#include "ui/TouchEffect.h"
 #include "ui/UIScaler.h"
 #include "settings/LangResolver.h"
 #include "ui/FunctionButtons.h"
@@ -153,6 +154,7 @@ void WorkScreen::Build() {
         if (AppControl::instance) AppControl::instance->HandleBackButton();
     };
     dialogs.AddComponent<UIScaler>(eng.controls(), settings);
+    TouchEffect::AddToButtons(dialogs, canvas);
 
     // Last, so that the camera is placed after everything else has moved this frame.
     workView = &WorkView::Create(*root, vehicle ? &vehicle->node() : nullptr, eng.controls().root());

@@ -46,4 +46,9 @@ void TouchEffect::Update() {
     if (pressed) OnPointerDown();
 }
 
+void TouchEffect::AddToButtons(engine::Node& node, engine::Control& root) {
+    if (dynamic_cast<engine::Button*>(&root)) node.AddComponent<TouchEffect>(root);
+    for (int i = 0; i < root.ChildCount(); ++i) AddToButtons(node, root.GetChild(i));
+}
+
 }  // namespace tarvisk

@@ -11,6 +11,7 @@ namespace tarvisk {
 namespace engine {
 class Button;
 class Control;
+class Node;
 }  // namespace engine
 
 // Press feedback: when the pointer goes down on its control, a short vibration (the engine's vibrator)
@@ -26,6 +27,10 @@ public:
     static constexpr std::int32_t vibrationAmplitude = 100;
 
     explicit TouchEffect(engine::Control& control);
+
+    // Gives every button under `root` (itself included) press feedback, on `node`; buttons made later
+    // get none.
+    static void AddToButtons(engine::Node& node, engine::Control& root);
 
     // The feedback, when the control has no button or its button takes presses.
     void OnPointerDown();

@@ -23,7 +23,7 @@ Rectangle {
         }
 
         Repeater {
-            model: ["NewWorkButton", "OpenWorkButton", "PrivacyPolicyButton", "QuitButton"]
+            model: ["NewWorkButton", "OpenWorkButton", "ArchiveButton", "PrivacyPolicyButton", "QuitButton"]
             delegate: BridgeButton {
                 required property string modelData
                 anchors.horizontalCenter: parent.horizontalCenter
