@@ -43,7 +43,7 @@ void EntryScreen::Build() {
     DialogControls::AddButton(*menu, "OpenWorkButton", "entry_open_work", "Open work");
     DialogControls::AddButton(*menu, "ArchiveButton", "entry_archive", "Archive");
     privacyPolicyButton = &DialogControls::AddButton(*menu, "PrivacyPolicyButton", "entry_privacy_policy", "Privacy policy");
-    DialogControls::AddButton(*menu, "QuitButton", "quit_app_yes", "Quit");
+    DialogControls::AddButton(*menu, "QuitButton", "entry_quit", "Quit");
 
     engine::Node& menuNode = eng.scene().CreateNode("Menu", root);
     menuNode.AddComponent<VersionName>(*menu, settings);

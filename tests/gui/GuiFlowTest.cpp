@@ -73,6 +73,17 @@ protected:
     }
 
     // The screen is shown and its load (with the progress circle) is over.
+    // Keeps a picture of the window in the artifacts folder and returns it.
+    QImage Shot(const std::string& name) {
+        const std::filesystem::path artifacts = TARVISK_GUI_ARTIFACT_DIR;
+        std::filesystem::create_directories(artifacts);
+        QTest::qWait(200);
+        const QImage shot = window->grabWindow();
+        EXPECT_FALSE(shot.isNull());
+        EXPECT_TRUE(shot.save(QString::fromStdString((artifacts / (name + ".png")).string())));
+        return shot;
+    }
+
     bool OnScreen(const QString& screen) {
         return WaitFor([&] { return app->Host().screen() == screen && !app->Host().IsLoading(); });
     }
@@ -106,7 +117,11 @@ TEST_F(GuiFlow, CreatesAWorkDrivesAndLeavesThroughTheQuitDialog) {
     ASSERT_TRUE(OnScreen("EntryScene"));
     ExpectAllControlsBound("EntryScene");
 
+    Shot("entry-screen");
+
     Tap("Canvas/EntryMenu/NewWorkButton");
+    ASSERT_TRUE(WaitFor([&] { return Item("Canvas/NewWorkModal/AcceptButton") != nullptr; }));
+    Shot("new-work-dialog");
     Tap("Canvas/NewWorkModal/AcceptButton");
     ASSERT_TRUE(OnScreen("MainScene"));
     ExpectAllControlsBound("MainScene");
@@ -129,11 +144,7 @@ TEST_F(GuiFlow, CreatesAWorkDrivesAndLeavesThroughTheQuitDialog) {
     })) << "the top bar shows no RTK fix but \""
        << (Item("gnssFixText") ? Item("gnssFixText")->property("text").toString().toStdString() : "nothing") << "\"";
 
-    const std::filesystem::path artifacts = TARVISK_GUI_ARTIFACT_DIR;
-    std::filesystem::create_directories(artifacts);
-    const QImage shot = window->grabWindow();
-    ASSERT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(QString::fromStdString((artifacts / "work-screen.png").string())));
+    const QImage shot = Shot("work-screen");
     // The map is drawn: far more than the few colours of the bars and a blank view.
     QSet<QRgb> colours;
     for (int y = 100; y < shot.height() - 100; y += 7)

@@ -3,13 +3,16 @@ import QtQuick.Controls
 
 // Draws any engine control and, for panels and lists, its children, bound through the bridge by path.
 // Dialogs and panels whose layout is their control tree use it; the bars have hand-made QML.
-// Panels lay out their children in a column; a panel whose name ends in "Row", "Buttons" or "Bar", or a
-// row of a scroll list, in a row. A button shows its own text children, or its name as a caption.
+// Panels lay out their children in lines of `lineWidth`: texts, fields, lists and inner panels take a
+// whole line, buttons and icons stand side by side. A panel whose name ends in "Row", "Buttons" or
+// "Bar", or a row of a scroll list, keeps its children in one row. A button shows its own text
+// children, or its name as a caption.
 Item {
     id: view
     property string path
     property bool horizontal: false
     property color textColor: "#1e2a22"
+    property real lineWidth: 0
     readonly property int rev: bridge.revision
     readonly property string kind: rev, bridge.kind(path)
     readonly property string name: path.substring(path.lastIndexOf("/") + 1)
@@ -18,7 +21,8 @@ Item {
     visible: rev, bridge.visible(path)
     implicitWidth: loader.item ? loader.item.implicitWidth : 0
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
-    width: implicitWidth
+    readonly property bool takesLine: lineWidth > 0 && kind !== "Button" && kind !== "Image"
+    width: takesLine ? lineWidth : implicitWidth
     height: implicitHeight
     transform: [
         Scale {
@@ -72,8 +76,8 @@ Item {
         Item {
             id: panelItem
             readonly property bool asRow: view.horizontal || /(Row|Buttons|Bar)$/.test(view.name)
-            implicitWidth: asRow ? rowBox.implicitWidth : columnBox.implicitWidth
-            implicitHeight: asRow ? rowBox.implicitHeight : columnBox.implicitHeight
+            implicitWidth: asRow ? rowBox.implicitWidth : (view.name === "Content" ? columnBox.implicitWidth : flowBox.width)
+            implicitHeight: asRow ? rowBox.implicitHeight : (view.name === "Content" ? columnBox.implicitHeight : flowBox.implicitHeight)
             ChildNames { id: panelNames; path: view.path }
             Row {
                 id: rowBox
@@ -90,15 +94,29 @@ Item {
             }
             Column {
                 id: columnBox
-                visible: !panelItem.asRow
-                spacing: view.name === "Content" ? 2 : 10
+                visible: !panelItem.asRow && view.name === "Content"
+                spacing: 2
                 Repeater {
-                    model: panelItem.asRow ? [] : panelNames.names
+                    model: !panelItem.asRow && view.name === "Content" ? panelNames.names : []
                     delegate: Loader {
                         required property string modelData
                         Component.onCompleted: setSource("ControlView.qml",
-                            { "path": view.path + "/" + modelData, "horizontal": view.name === "Content",
-                              "textColor": view.textColor })
+                            { "path": view.path + "/" + modelData, "horizontal": true, "textColor": view.textColor })
+                    }
+                }
+            }
+            Flow {
+                id: flowBox
+                visible: !panelItem.asRow && view.name !== "Content"
+                width: view.lineWidth > 0 ? view.lineWidth : 560
+                spacing: 10
+                Repeater {
+                    model: !panelItem.asRow && view.name !== "Content" ? panelNames.names : []
+                    delegate: Loader {
+                        required property string modelData
+                        Component.onCompleted: setSource("ControlView.qml",
+                            { "path": view.path + "/" + modelData, "textColor": view.textColor,
+                              "lineWidth": flowBox.width })
                     }
                 }
             }
@@ -158,9 +176,10 @@ Item {
         Text {
             text: view.rev, bridge.text(view.path)
             color: view.textColor
-            font.pixelSize: 20
+            font.pixelSize: view.name === "TitleText" || view.name === "Title" ? 26 : 20
+            font.bold: view.name === "TitleText" || view.name === "Title"
             wrapMode: Text.Wrap
-            width: Math.min(implicitWidth, 560)
+            width: view.lineWidth > 0 ? view.lineWidth : Math.min(implicitWidth, 560)
         }
     }
 
@@ -245,7 +264,7 @@ Item {
         id: listComponent
         Rectangle {
             implicitWidth: 560
-            implicitHeight: 320
+            implicitHeight: 240
             color: "white"
             border.color: "#94ab9a"
             clip: true

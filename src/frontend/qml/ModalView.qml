@@ -18,14 +18,21 @@ Item {
     Rectangle {
         anchors.centerIn: parent
         width: content.width + 48
-        height: content.height + 48
+        height: Math.min(content.height + 48, modal.height - 32)
         radius: 14
         color: "#dff0d0"
         border.color: "#839960"
-        ControlView {
-            id: content
-            anchors.centerIn: parent
-            path: modal.path
+        clip: true
+        Flickable {
+            anchors.fill: parent
+            anchors.margins: 24
+            contentWidth: content.width
+            contentHeight: content.height
+            boundsBehavior: Flickable.StopAtBounds
+            ControlView {
+                id: content
+                path: modal.path
+            }
         }
     }
 }
