@@ -1,6 +1,9 @@
 #include "app/EntryScreen.h"
 
 #include "app/AppControl.h"
+#include "app/BackendComLink.h"
+#include "app/MenuBackendIface.h"
+#include "backend/BackendCom.h"
 #include "app/BluetoothObserver.h"
 #include "app/EnableBluetoothModal.h"
 #include "app/EntrySceneInit.h"
@@ -10,6 +13,7 @@
 #include "app/VersionName.h"
 #include "engine/Engine.h"
 #include "engine/controls/Button.h"
+#include "engine/controls/Image.h"
 #include "engine/controls/Panel.h"
 #include "engine/controls/Text.h"
 #include "settings/LangResolver.h"
@@ -26,7 +30,11 @@
 
 namespace tarvisk {
 EntryScreen::EntryScreen(engine::Engine& engine, Settings& settings, const engine::DataDirectory& dataDirectory)
-    : eng(engine), settings(settings), dataDirectory(dataDirectory) {}
+    : EntryScreen(engine, settings, dataDirectory, Options{}) {}
+
+EntryScreen::EntryScreen(engine::Engine& engine, Settings& settings, const engine::DataDirectory& dataDirectory,
+                         Options options)
+    : eng(engine), settings(settings), dataDirectory(dataDirectory), options(options) {}
 
 EntryScreen::~EntryScreen() { Stop(); }
 
@@ -39,6 +47,8 @@ void EntryScreen::Build() {
     menu = &canvas.Add<engine::Panel>(menuName);
     engine::Text& title = menu->Add<engine::Text>("TitleText", "Tarvisk");
     title.SetFontSize(48.0f);
+    engine::Image& telemetryIndicator = menu->Add<engine::Image>("TelemetryIndicator", "telemetry");
+    telemetryIndicator.SetVisible(false);
     DialogControls::AddButton(*menu, "NewWorkButton", "entry_new_work", "New work");
     DialogControls::AddButton(*menu, "OpenWorkButton", "entry_open_work", "Open work");
     DialogControls::AddButton(*menu, "ArchiveButton", "entry_archive", "Archive");
@@ -47,6 +57,14 @@ void EntryScreen::Build() {
 
     engine::Node& menuNode = eng.scene().CreateNode("Menu", root);
     menuNode.AddComponent<VersionName>(*menu, settings);
+    BackendComConfig config;
+    config.backendIp = settings.BackendIp();
+    config.archiveMode = settings.ArchiveMode();
+    config.tcpPort = options.tcpPort;
+    config.udpPort = options.udpPort;
+    backendCom = std::make_unique<BackendCom>(config);
+    link = std::make_unique<BackendComLink>(*backendCom);
+    menuNode.AddComponent<MenuBackendIface>(link.get(), &telemetryIndicator);
 
     engine::Node& dialogs = eng.scene().CreateNode("Dialogs", root);
     newWorkModal = &dialogs.AddComponent<NewWorkModal>(canvas, *storage, settings);
@@ -83,8 +101,15 @@ void EntryScreen::Build() {
     if (AppControl::instance) AppControl::instance->ScreenStarted(quitAppModal, privacyPolicyButton);
 }
 
+void EntryScreen::Start() {
+    Build();
+    backendCom->Enable(eng.timers());
+}
+
 void EntryScreen::Stop() {
     if (!root) return;
+    // After Disable no listener call runs or is still to come.
+    if (backendCom) backendCom->Disable();
     // The dialogs take their controls with them when their node goes.
     if (!root->destroyed()) root->DestroyImmediate();
     root = nullptr;
@@ -98,6 +123,8 @@ void EntryScreen::Stop() {
     quitAppModal = nullptr;
     updateManager = nullptr;
     storage.reset();
+    link.reset();
+    backendCom.reset();
 }
 
 }  // namespace tarvisk

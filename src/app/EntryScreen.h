@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 namespace tarvisk {
@@ -13,6 +14,8 @@ class Panel;
 }  // namespace engine
 
 class ArchiveModal;
+class BackendCom;
+class BackendComLink;
 class NewWorkModal;
 class OpenWorkModal;
 class QuitAppModal;
@@ -25,7 +28,11 @@ class WorkStorage;
 // dialogs over the work store, the quit-app question, the update check, the Bluetooth and permission
 // checks, the back key. Build makes it, Stop takes it down; the app controller loads it by name.
 //
-// Controls under the canvas: "EntryMenu" (Panel) with "TitleText" (Text), the buttons "NewWorkButton",
+// Its own backend link only tells whether telemetry is online (the indicator "TelemetryIndicator" in the
+// menu). Build makes the screen; Start enables the link; Stop disables it first and takes the screen down.
+//
+// Controls under the canvas: "EntryMenu" (Panel) with "TitleText" (Text), "TelemetryIndicator" (Image,
+// hidden while telemetry is not online), the buttons "NewWorkButton",
 // "OpenWorkButton", "PrivacyPolicyButton" and "QuitButton", each labelled by its text "Label", and the
 // version text of VersionName; beside it the dialogs' own subtrees (NewWorkModal, SelectPathModal,
 // OpenWorkModal, ArchiveModal, QuitAppModal, UpdateModal, DownloadModal, EnableBluetoothModal).
@@ -34,14 +41,22 @@ public:
     static constexpr const char* rootName = "EntryScreen";
     static constexpr const char* menuName = "EntryMenu";
 
+    struct Options {
+        std::int32_t tcpPort = 10200;
+        std::int32_t udpPort = 10201;
+    };
+
     // `engine`, `settings` and `dataDirectory` must outlive the screen.
     EntryScreen(engine::Engine& engine, Settings& settings, const engine::DataDirectory& dataDirectory);
+    EntryScreen(engine::Engine& engine, Settings& settings, const engine::DataDirectory& dataDirectory,
+                Options options);
     ~EntryScreen();
     EntryScreen(const EntryScreen&) = delete;
     EntryScreen& operator=(const EntryScreen&) = delete;
 
     // Main loop. Build does nothing once built; Stop does nothing unless built.
     void Build();
+    void Start();
     void Stop();
     bool IsBuilt() const { return root != nullptr; }
 
@@ -57,7 +72,10 @@ private:
     engine::Engine& eng;
     Settings& settings;
     const engine::DataDirectory& dataDirectory;
+    Options options;
     std::unique_ptr<WorkStorage> storage;
+    std::unique_ptr<BackendCom> backendCom;
+    std::unique_ptr<BackendComLink> link;
 
     engine::Node* root = nullptr;
     engine::Panel* menu = nullptr;

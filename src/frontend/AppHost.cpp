@@ -109,7 +109,7 @@ void AppHost::SwitchTo(const std::string& name) {
         if (name != AppControl::entryScene)
             engine::Log::Warning("AppHost: no screen " + name + " yet, showing the entry screen");
         entryScreen = std::make_unique<EntryScreen>(eng, settings, dataDirectory);
-        entryScreen->Build();
+        entryScreen->Start();
     }
     const QString shown = QString::fromStdString(name == AppControl::mainScene ? name : AppControl::entryScene);
     if (shown != currentScreen) {

@@ -15,11 +15,18 @@ Rectangle {
         spacing: 24
         visible: bridge.revision, bridge.visible("Canvas/EntryMenu")
 
-        BridgeText {
-            path: "Canvas/EntryMenu/TitleText"
+        Row {
             anchors.horizontalCenter: parent.horizontalCenter
-            font.pixelSize: 56
-            font.bold: true
+            spacing: 16
+            BridgeText {
+                path: "Canvas/EntryMenu/TitleText"
+                font.pixelSize: 56
+                font.bold: true
+            }
+            BridgeIcon {
+                path: "Canvas/EntryMenu/TelemetryIndicator"
+                anchors.verticalCenter: parent.verticalCenter
+            }
         }
 
         Repeater {

@@ -20,6 +20,9 @@ Item {
         color: "#cc20262b"
         visible: bridge.revision, bridge.visible("Canvas/TopBar")
 
+        // The bar takes the taps on it: they neither pan the map nor pick what lies under it.
+        MouseArea { anchors.fill: parent }
+
         Row {
             id: statusIcons
             anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
@@ -122,6 +125,8 @@ Item {
         height: 88
         color: "#cc20262b"
         visible: bridge.revision, bridge.visible("Canvas/MainBar")
+
+        MouseArea { anchors.fill: parent }
 
         Row {
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
