@@ -16,6 +16,7 @@
 #include "coverage/PinMarker.h"
 #include "coverage/SectionTemplates.h"
 #include "engine/Engine.h"
+#include "engine/controls/Button.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -129,6 +130,13 @@ void WorkScreen::Build() {
     steering->backend = wheelMotor.get();
     steering->vehicle = vehicle;
     steering->settings = &settings;
+    // The steering button of the main bar follows the controller's state through its sprites.
+    if (engine::Control* bar = eng.controls().root().FindChild(MainBar::rootName)) {
+        steering->ribbonButton = &bar->Add<engine::Button>("SteeringButton");
+        steering->featureDisabledIcon = "steering_disabled";
+        steering->featureOnIcon = "steering_on";
+        steering->featureOffIcon = "steering_off";
+    }
 
     engine::Node& controlNode = scene.CreateNode("WorkControl", root);
     workControl = &controlNode.AddComponent<WorkControl>();

@@ -207,6 +207,8 @@ qreal ControlsBridge::scrollPosition(const QString& path) const {
     return list ? list->scrollPosition() : 0.0;
 }
 
+qreal ControlsBridge::referenceHeight() const { return controls.referenceResolution().y; }
+
 QString ControlsBridge::lang(const QString& identifier, const QString& fallback) const {
     if (!LangResolver::self) return fallback;
     const auto translated = LangResolver::self->Translate(identifier.toStdString());

@@ -64,6 +64,8 @@ public:
     Q_INVOKABLE QStringList options(const QString& path) const;
     Q_INVOKABLE int choice(const QString& path) const;
     Q_INVOKABLE qreal scrollPosition(const QString& path) const;
+    // The height of the interface's reference resolution (the core's scaler sets it).
+    Q_INVOKABLE qreal referenceHeight() const;
     // The translation of a caption the QML itself shows, or `fallback` when the language has none.
     Q_INVOKABLE QString lang(const QString& identifier, const QString& fallback) const;
 

@@ -22,8 +22,9 @@ Rectangle {
 
     function report() {
         if (!visible) return
-        const p = mapToItem(null, 0, 0)
-        bridge.place(path, p.x, p.y, width, height)
+        // In window units, so that a scaled interface reports what it covers on screen.
+        const r = mapToItem(null, 0, 0, width, height)
+        bridge.place(path, r.x, r.y, r.width, r.height)
     }
     onWidthChanged: report()
     onVisibleChanged: report()

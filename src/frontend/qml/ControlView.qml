@@ -39,8 +39,9 @@ Item {
 
     function report() {
         if (!visible || width <= 0 || height <= 0) return
-        const p = mapToItem(null, 0, 0)
-        bridge.place(path, p.x, p.y, width, height)
+        // In window units, so that a scaled interface reports what it covers on screen.
+        const r = mapToItem(null, 0, 0, width, height)
+        bridge.place(path, r.x, r.y, r.width, r.height)
     }
     onWidthChanged: report()
     onHeightChanged: report()

@@ -12,178 +12,6 @@ Item {
         focus: true
     }
 
-    Rectangle {
-        id: topBar
-        objectName: "Canvas/TopBar"
-        anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: 56
-        color: "#cc20262b"
-        visible: bridge.revision, bridge.visible("Canvas/TopBar")
-
-        // The bar takes the taps on it: they neither pan the map nor pick what lies under it.
-        MouseArea { anchors.fill: parent }
-
-        Row {
-            id: statusIcons
-            anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-            spacing: 10
-
-            BridgeIcon { path: "Canvas/TopBar/SigStateImage"; anchors.verticalCenter: parent.verticalCenter }
-            BridgeIcon { path: "Canvas/TopBar/SigValueImage"; anchors.verticalCenter: parent.verticalCenter }
-            BridgeIcon {
-                id: rtkIcon
-                path: "Canvas/TopBar/RtkStateImage"
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            Text {
-                objectName: "gnssFixText"
-                anchors.verticalCenter: parent.verticalCenter
-                readonly property string signal: bridge.revision, bridge.sprite("Canvas/TopBar/SigStateImage")
-                text: {
-                    if (rtkIcon.visible && rtkIcon.sprite === "rtk_fixed") return bridge.lang("gnss_rtk_fixed", "RTK fixed")
-                    if (rtkIcon.visible && rtkIcon.sprite === "rtk_float") return bridge.lang("gnss_rtk_float", "RTK float")
-                    if (signal === "signal_disconnected" || signal === "") return bridge.lang("gnss_no_receiver", "No GNSS")
-                    if (signal === "signal_invalid_data") return bridge.lang("gnss_no_fix", "No fix")
-                    return bridge.lang("gnss_fix", "GNSS fix")
-                }
-                color: "white"
-                font.pixelSize: 18
-            }
-            Item { width: 16; height: 1 }
-            BridgeIcon { path: "Canvas/TopBar/ImuImage"; anchors.verticalCenter: parent.verticalCenter }
-            BridgeIcon { path: "Canvas/TopBar/SteerImage"; anchors.verticalCenter: parent.verticalCenter }
-            BridgeIcon { path: "Canvas/TopBar/SwitchImage"; anchors.verticalCenter: parent.verticalCenter }
-            BridgeIcon { path: "Canvas/TopBar/TelemetryIndicator"; anchors.verticalCenter: parent.verticalCenter }
-        }
-
-        // The device icons open the device and telemetry drawer.
-        MouseArea {
-            objectName: "devicesToggle"
-            anchors.fill: statusIcons
-            onClicked: devices.open = !devices.open
-        }
-
-        BridgeText {
-            path: "Canvas/TopBar/TimeText"
-            anchors.centerIn: parent
-            font.pixelSize: 24
-            font.bold: true
-        }
-
-        Rectangle {
-            objectName: "quitButton"
-            anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
-            width: 120
-            height: 40
-            radius: 8
-            color: quitArea.pressed ? "#8a2a2a" : "#b03a3a"
-
-            Text {
-                anchors.centerIn: parent
-                text: bridge.revision, bridge.lang("quit_work_button", "Quit")
-                color: "white"
-                font.pixelSize: 18
-            }
-
-            MouseArea {
-                id: quitArea
-                anchors.fill: parent
-                onClicked: app.backKey()
-            }
-        }
-    }
-
-    Column {
-        id: functionButtons
-        objectName: "Canvas/FunctionButtons"
-        anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
-        spacing: 12
-        visible: bridge.revision, bridge.visible("Canvas/FunctionButtons")
-
-        BridgeButton {
-            path: "Canvas/FunctionButtons/ReverseButton"
-            label: "R"
-            langId: "reverse_button"
-            width: 72; height: 72
-            baseColor: "#5a6a5e"
-            showSprite: true
-        }
-        BridgeButton {
-            path: "Canvas/FunctionButtons/ToggleShiftButton"
-            label: "\u21c4"
-            langId: "toggle_shift_button"
-            width: 72; height: 72
-            baseColor: "#5a6a5e"
-            showSprite: true
-        }
-    }
-
-    Rectangle {
-        id: mainBar
-        objectName: "Canvas/MainBar"
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        height: 88
-        color: "#cc20262b"
-        visible: bridge.revision, bridge.visible("Canvas/MainBar")
-
-        MouseArea { anchors.fill: parent }
-
-        Row {
-            anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
-            spacing: 24
-            BridgeText { path: "Canvas/MainBar/SpeedText"; anchors.verticalCenter: parent.verticalCenter }
-            BridgeText { path: "Canvas/MainBar/AreaText"; anchors.verticalCenter: parent.verticalCenter }
-            BridgeText { path: "Canvas/MainBar/EfficiencyText"; anchors.verticalCenter: parent.verticalCenter }
-        }
-
-        Row {
-            anchors.centerIn: parent
-            spacing: 16
-
-            BridgeButton {
-                path: "Canvas/MainBar/StartButton"
-                label: "Start"
-                langId: "start_button"
-                baseColor: "#38a048"
-            }
-            BridgeButton {
-                path: "Canvas/MainBar/StopButton"
-                label: "Stop"
-                langId: "stop_button"
-                baseColor: "#b03a3a"
-            }
-        }
-
-        BridgeButton {
-            path: "Canvas/MainBar/InfoButton"
-            anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
-            label: "i"
-            langId: "info_button"
-            width: 64
-            baseColor: "#5a6a5e"
-        }
-    }
-
-    // The map buttons: zoom, 2D/3D, back to the vehicle.
-    Column {
-        objectName: "Canvas/MapNavigation"
-        anchors { left: parent.left; leftMargin: 12; bottom: mainBar.top; bottomMargin: 12 }
-        spacing: 10
-        visible: bridge.revision, bridge.visible("Canvas/MapNavigation")
-        Repeater {
-            model: [["ZoomInButton", "+"], ["ZoomOutButton", "\u2212"], ["Button2D", "2D"], ["Button3D", "3D"],
-                    ["CenterButton", "\u25ce"]]
-            delegate: BridgeButton {
-                required property var modelData
-                path: "Canvas/MapNavigation/" + modelData[0]
-                label: modelData[1]
-                width: 64
-                height: 56
-                baseColor: "#5a6a5e"
-            }
-        }
-    }
-
     // Labels pinned to world points, placed by the core; they let taps through to the map.
     Item {
         id: markers
@@ -214,40 +42,225 @@ Item {
         }
     }
 
-    // The devices and telemetry, in a drawer under the top bar.
-    Rectangle {
-        id: devices
-        property bool open: false
-        objectName: "devicesDrawer"
-        anchors { left: parent.left; top: topBar.bottom; bottom: mainBar.top }
-        width: Math.max(connectivity.width, telemetry.width) + 32
-        color: "#e620262b"
-        visible: open
-        z: 5
-        MouseArea { anchors.fill: parent }
-        Column {
-            anchors { left: parent.left; top: parent.top; margins: 16 }
-            spacing: 24
-            ControlView {
-                id: connectivity
-                path: "Canvas/ConnectivityPanel"
-                textColor: "white"
+    // Bars, buttons and dialogs, scaled together.
+    ScaledLayer {
+        Rectangle {
+            id: topBar
+            objectName: "Canvas/TopBar"
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: 56
+            color: "#cc20262b"
+            visible: bridge.revision, bridge.visible("Canvas/TopBar")
+
+            // The bar takes the taps on it: they neither pan the map nor pick what lies under it.
+            MouseArea { anchors.fill: parent }
+
+            Row {
+                id: statusIcons
+                anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                spacing: 10
+
+                BridgeIcon { path: "Canvas/TopBar/SigStateImage"; anchors.verticalCenter: parent.verticalCenter }
+                BridgeIcon { path: "Canvas/TopBar/SigValueImage"; anchors.verticalCenter: parent.verticalCenter }
+                BridgeIcon {
+                    id: rtkIcon
+                    path: "Canvas/TopBar/RtkStateImage"
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Text {
+                    objectName: "gnssFixText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    readonly property string signal: bridge.revision, bridge.sprite("Canvas/TopBar/SigStateImage")
+                    text: {
+                        if (rtkIcon.visible && rtkIcon.sprite === "rtk_fixed") return bridge.lang("gnss_rtk_fixed", "RTK fixed")
+                        if (rtkIcon.visible && rtkIcon.sprite === "rtk_float") return bridge.lang("gnss_rtk_float", "RTK float")
+                        if (signal === "signal_disconnected" || signal === "") return bridge.lang("gnss_no_receiver", "No GNSS")
+                        if (signal === "signal_invalid_data") return bridge.lang("gnss_no_fix", "No fix")
+                        return bridge.lang("gnss_fix", "GNSS fix")
+                    }
+                    color: "white"
+                    font.pixelSize: 18
+                }
+                Item { width: 16; height: 1 }
+                BridgeIcon { path: "Canvas/TopBar/ImuImage"; anchors.verticalCenter: parent.verticalCenter }
+                BridgeIcon { path: "Canvas/TopBar/SteerImage"; anchors.verticalCenter: parent.verticalCenter }
+                BridgeIcon { path: "Canvas/TopBar/SwitchImage"; anchors.verticalCenter: parent.verticalCenter }
+                BridgeIcon { path: "Canvas/TopBar/TelemetryIndicator"; anchors.verticalCenter: parent.verticalCenter }
             }
-            ControlView {
-                id: telemetry
-                path: "Canvas/TelemetryPanel"
-                textColor: "white"
+
+            // The device icons open the device and telemetry drawer.
+            MouseArea {
+                objectName: "devicesToggle"
+                anchors.fill: statusIcons
+                onClicked: devices.open = !devices.open
+            }
+
+            BridgeText {
+                path: "Canvas/TopBar/TimeText"
+                anchors.centerIn: parent
+                font.pixelSize: 24
+                font.bold: true
+            }
+
+            Rectangle {
+                objectName: "quitButton"
+                anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+                width: 120
+                height: 40
+                radius: 8
+                color: quitArea.pressed ? "#8a2a2a" : "#b03a3a"
+
+                Text {
+                    anchors.centerIn: parent
+                    text: bridge.revision, bridge.lang("quit_work_button", "Quit")
+                    color: "white"
+                    font.pixelSize: 18
+                }
+
+                MouseArea {
+                    id: quitArea
+                    anchors.fill: parent
+                    onClicked: app.backKey()
+                }
             }
         }
-    }
 
-    ModalView { path: "Canvas/MainBar/InfoWindow" }
-    ModalView { path: "Canvas/MainBar/EditWidthPanel" }
-    ModalView { path: "Canvas/MainBar/EditShiftPanel" }
-    ModalView { path: "Canvas/MainBar/InfoRemoveWindow" }
+        Column {
+            id: functionButtons
+            objectName: "Canvas/FunctionButtons"
+            anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+            spacing: 12
+            visible: bridge.revision, bridge.visible("Canvas/FunctionButtons")
 
-    Overlays {
-        handled: ["TopBar", "MainBar", "FunctionButtons", "ConnectivityPanel", "TelemetryPanel", "MapNavigation",
-                  "UIMarkers"]
+            BridgeButton {
+                path: "Canvas/FunctionButtons/ReverseButton"
+                label: "R"
+                langId: "reverse_button"
+                width: 72; height: 72
+                baseColor: "#5a6a5e"
+                showSprite: true
+            }
+            BridgeButton {
+                path: "Canvas/FunctionButtons/ToggleShiftButton"
+                label: "\u21c4"
+                langId: "toggle_shift_button"
+                width: 72; height: 72
+                baseColor: "#5a6a5e"
+                showSprite: true
+            }
+        }
+
+        Rectangle {
+            id: mainBar
+            objectName: "Canvas/MainBar"
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: 88
+            color: "#cc20262b"
+            visible: bridge.revision, bridge.visible("Canvas/MainBar")
+
+            MouseArea { anchors.fill: parent }
+
+            Row {
+                anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+                spacing: 24
+                BridgeText { path: "Canvas/MainBar/SpeedText"; anchors.verticalCenter: parent.verticalCenter }
+                BridgeText { path: "Canvas/MainBar/AreaText"; anchors.verticalCenter: parent.verticalCenter }
+                BridgeText { path: "Canvas/MainBar/EfficiencyText"; anchors.verticalCenter: parent.verticalCenter }
+            }
+
+            Row {
+                anchors.centerIn: parent
+                spacing: 16
+
+                BridgeButton {
+                    path: "Canvas/MainBar/StartButton"
+                    label: "Start"
+                    langId: "start_button"
+                    baseColor: "#38a048"
+                }
+                BridgeButton {
+                    path: "Canvas/MainBar/StopButton"
+                    label: "Stop"
+                    langId: "stop_button"
+                    baseColor: "#b03a3a"
+                }
+            }
+
+            BridgeButton {
+                path: "Canvas/MainBar/SteeringButton"
+                anchors { right: infoButton.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
+                label: ""
+                width: 72
+                baseColor: "#5a6a5e"
+                showSprite: true
+            }
+
+            BridgeButton {
+                id: infoButton
+                path: "Canvas/MainBar/InfoButton"
+                anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+                label: "i"
+                langId: "info_button"
+                width: 64
+                baseColor: "#5a6a5e"
+            }
+        }
+
+        // The map buttons: zoom, 2D/3D, back to the vehicle.
+        Column {
+            objectName: "Canvas/MapNavigation"
+            anchors { left: parent.left; leftMargin: 12; bottom: mainBar.top; bottomMargin: 12 }
+            spacing: 10
+            visible: bridge.revision, bridge.visible("Canvas/MapNavigation")
+            Repeater {
+                model: [["ZoomInButton", "+"], ["ZoomOutButton", "\u2212"], ["Button2D", "2D"], ["Button3D", "3D"],
+                        ["CenterButton", "\u25ce"]]
+                delegate: BridgeButton {
+                    required property var modelData
+                    path: "Canvas/MapNavigation/" + modelData[0]
+                    label: modelData[1]
+                    width: 64
+                    height: 56
+                    baseColor: "#5a6a5e"
+                }
+            }
+        }
+
+        // The devices and telemetry, in a drawer under the top bar.
+        Rectangle {
+            id: devices
+            property bool open: false
+            objectName: "devicesDrawer"
+            anchors { left: parent.left; top: topBar.bottom; bottom: mainBar.top }
+            width: Math.max(connectivity.width, telemetry.width) + 32
+            color: "#e620262b"
+            visible: open
+            z: 5
+            MouseArea { anchors.fill: parent }
+            Column {
+                anchors { left: parent.left; top: parent.top; margins: 16 }
+                spacing: 24
+                ControlView {
+                    id: connectivity
+                    path: "Canvas/ConnectivityPanel"
+                    textColor: "white"
+                }
+                ControlView {
+                    id: telemetry
+                    path: "Canvas/TelemetryPanel"
+                    textColor: "white"
+                }
+            }
+        }
+
+        ModalView { path: "Canvas/MainBar/InfoWindow" }
+        ModalView { path: "Canvas/MainBar/EditWidthPanel" }
+        ModalView { path: "Canvas/MainBar/EditShiftPanel" }
+        ModalView { path: "Canvas/MainBar/InfoRemoveWindow" }
+
+        Overlays {
+            handled: ["TopBar", "MainBar", "FunctionButtons", "ConnectivityPanel", "TelemetryPanel", "MapNavigation",
+                      "UIMarkers"]
+        }
     }
 }

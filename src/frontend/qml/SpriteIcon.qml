@@ -27,7 +27,12 @@ Item {
             "telemetry": ["#38a048", "T"],
             "file": ["#839960", "\u25a4"],
             "folder": ["#839960", "\u25b8"],
-            "folder_open": ["#839960", "\u25be"]
+            "folder_open": ["#839960", "\u25be"],
+            "folder_opened": ["#839960", "\u25be"],
+            "folder_closed": ["#839960", "\u25b8"],
+            "steering_disabled": ["#8a8f93", "\u2388"],
+            "steering_off": ["#d0a020", "\u2388"],
+            "steering_on": ["#38a048", "\u2388"]
         }
         for (const key in table) {
             if (sprite === key) return table[key]
