@@ -1,6 +1,7 @@
 #include "app/EntryScreen.h"
 
 #include "app/AppControl.h"
+#include "app/ScreenParts.h"
 #include "app/BackendComLink.h"
 #include "app/MenuBackendIface.h"
 #include "backend/BackendCom.h"
@@ -16,7 +17,6 @@
 #include "engine/controls/Image.h"
 #include "engine/controls/Panel.h"
 #include "engine/controls/Text.h"
-#include "settings/LangResolver.h"
 #include "settings/Settings.h"
 #include "storage/ArchiveModal.h"
 #include "storage/NewWorkModal.h"
@@ -24,9 +24,6 @@
 #include "storage/SelectPathModal.h"
 #include "storage/WorkStorage.h"
 #include "ui/DialogControls.h"
-#include "ui/KeyboardInterface.h"
-#include "ui/TouchEffect.h"
-#include "ui/UIScaler.h"
 
 namespace tarvisk {
 EntryScreen::EntryScreen(engine::Engine& engine, Settings& settings, const engine::DataDirectory& dataDirectory)
@@ -57,12 +54,7 @@ void EntryScreen::Build() {
 
     engine::Node& menuNode = eng.scene().CreateNode("Menu", root);
     menuNode.AddComponent<VersionName>(*menu, settings);
-    BackendComConfig config;
-    config.backendIp = settings.BackendIp();
-    config.archiveMode = settings.ArchiveMode();
-    config.tcpPort = options.tcpPort;
-    config.udpPort = options.udpPort;
-    backendCom = std::make_unique<BackendCom>(config);
+    backendCom = std::make_unique<BackendCom>(ScreenParts::LinkConfig(settings, options.tcpPort, options.udpPort));
     link = std::make_unique<BackendComLink>(*backendCom);
     menuNode.AddComponent<MenuBackendIface>(link.get(), &telemetryIndicator);
 
@@ -89,16 +81,7 @@ void EntryScreen::Build() {
     privacyPolicyButton->onClick.AddListener([] { AppControl::OpenPrivacyPolicy(); });
     menu->Get<engine::Button>("QuitButton").onClick.AddListener([this] { quitAppModal->OnBackButton(); });
 
-    engine::Node& input = eng.scene().CreateNode("Input", root);
-    auto& keyboard = input.AddComponent<KeyboardInterface>();
-    keyboard.backButton = [] {
-        if (AppControl::instance) AppControl::instance->HandleBackButton();
-    };
-    input.AddComponent<UIScaler>(eng.controls(), settings);
-    TouchEffect::AddToButtons(input, canvas);
-
-    if (LangResolver::self) LangResolver::self->ResolveTexts(eng.controls());
-    if (AppControl::instance) AppControl::instance->ScreenStarted(quitAppModal, privacyPolicyButton);
+    ScreenParts::Finish(eng, eng.scene().CreateNode("Input", root), settings, quitAppModal, privacyPolicyButton);
 }
 
 void EntryScreen::Start() {

@@ -1,6 +1,8 @@
 #include "app/WorkScreen.h"
 
 #include "app/AppControl.h"
+#include "app/ScreenParts.h"
+#include "ui/KeyboardInterface.h"
 #include "app/BackendComLink.h"
 #include "app/BluetoothObserver.h"
 #include "app/EnableBluetoothModal.h"
@@ -27,10 +29,6 @@
 #include "steering/BackendWheelMotor.h"
 #include "steering/Steering.h"
 #include "storage/QuitWorkModal.h"
-#include "ui/KeyboardInterface.h"
-#include "ui/TouchEffect.h"
-#include "ui/UIScaler.h"
-#include "settings/LangResolver.h"
 #include "ui/FunctionButtons.h"
 #include "ui/MainBar.h"
 #include "ui/TopBar.h"
@@ -83,12 +81,7 @@ void WorkScreen::Build() {
     if (root) return;
     RegisterTemplates(eng);
 
-    BackendComConfig config;
-    config.backendIp = settings.BackendIp();
-    config.archiveMode = settings.ArchiveMode();
-    config.tcpPort = options.tcpPort;
-    config.udpPort = options.udpPort;
-    backendCom = std::make_unique<BackendCom>(config);
+    backendCom = std::make_unique<BackendCom>(ScreenParts::LinkConfig(settings, options.tcpPort, options.udpPort));
     link = std::make_unique<BackendComLink>(*backendCom);
     wheelMotor = std::make_unique<BackendWheelMotor>(*backendCom);
     if (!options.store && !ownStore) ownStore = std::make_unique<WorkStorageFiles>(dataDirectory);
@@ -156,19 +149,11 @@ void WorkScreen::Build() {
     quitWorkModal->goToEntryScreen = [] { AppControl::GoToEntryScreen(); };
     auto& bluetoothModal = dialogs.AddComponent<EnableBluetoothModal>(canvas);
     dialogs.AddComponent<BluetoothObserver>(bluetoothModal);
-    auto& keyboard = dialogs.AddComponent<KeyboardInterface>();
-    keyboard.steeringModule = steering;
-    keyboard.backButton = [] {
-        if (AppControl::instance) AppControl::instance->HandleBackButton();
-    };
-    dialogs.AddComponent<UIScaler>(eng.controls(), settings);
-    TouchEffect::AddToButtons(dialogs, canvas);
 
     // Last, so that the camera is placed after everything else has moved this frame.
     workView = &WorkView::Create(*root, vehicle ? &vehicle->node() : nullptr, eng.controls().root());
 
-    if (LangResolver::self) LangResolver::self->ResolveTexts(eng.controls());
-    if (AppControl::instance) AppControl::instance->ScreenStarted(quitWorkModal);
+    ScreenParts::Finish(eng, dialogs, settings, quitWorkModal).steeringModule = steering;
 }
 
 void WorkScreen::Start() {
