@@ -11,10 +11,12 @@
 namespace tarvisk::frontend {
 namespace {
 
-hostsim::Simulator::Options SimulatorOptions(const engine::Clock& clock) {
+hostsim::Simulator::Options SimulatorOptions(const engine::Clock& clock, AppHost::Ports ports) {
     hostsim::Simulator::Options options;
     options.clock = &clock;
     options.realTime = true;
+    options.endpoints.tcpPort = static_cast<std::uint16_t>(ports.tcp);
+    options.endpoints.appUdpPort = static_cast<std::uint16_t>(ports.udp);
     return options;
 }
 
@@ -42,11 +44,15 @@ std::filesystem::path AppHost::ResourceFolder() {
 }
 
 AppHost::AppHost(std::filesystem::path dataFolder, QObject* parent)
+    : AppHost(std::move(dataFolder), Ports{}, parent) {}
+
+AppHost::AppHost(std::filesystem::path dataFolder, Ports ports, QObject* parent)
     : QObject(parent),
+      ports(ports),
       eng(clock),
       dataDirectory(std::move(dataFolder)),
       settings(dataDirectory, &credentialStore),
-      hostBridge(hostsim::Scenario::Default(), SimulatorOptions(clock)),
+      hostBridge(hostsim::Scenario::Default(), SimulatorOptions(clock, ports)),
       langResources(ResourceFolder() / "lang"),
       langResolver(langResources) {
     dataDirectory.EnsureFolder();
@@ -103,12 +109,16 @@ std::shared_ptr<IScreenLoading> AppHost::StartLoading(const std::string& name) {
 void AppHost::SwitchTo(const std::string& name) {
     StopScreens();
     if (name == AppControl::mainScene) {
-        workScreen = std::make_unique<WorkScreen>(eng, settings, dataDirectory);
+        WorkScreen::Options options;
+        options.tcpPort = ports.tcp;
+        options.udpPort = ports.udp;
+        workScreen = std::make_unique<WorkScreen>(eng, settings, dataDirectory, options);
         workScreen->Start();
     } else {
         if (name != AppControl::entryScene)
             engine::Log::Warning("AppHost: no screen " + name + " yet, showing the entry screen");
-        entryScreen = std::make_unique<EntryScreen>(eng, settings, dataDirectory);
+        entryScreen = std::make_unique<EntryScreen>(eng, settings, dataDirectory,
+                                                    EntryScreen::Options{ports.tcp, ports.udp});
         entryScreen->Start();
     }
     const QString shown = QString::fromStdString(name == AppControl::mainScene ? name : AppControl::entryScene);

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -41,7 +42,14 @@ class AppHost : public QObject, public IScreenLoader {
     Q_PROPERTY(QString screen READ screen NOTIFY screenChanged)
 
 public:
+    // The ports of the backend link: the simulated backend listens on tcp and sends to the app's udp.
+    struct Ports {
+        std::int32_t tcp = 10200;
+        std::int32_t udp = 10201;
+    };
+
     explicit AppHost(std::filesystem::path dataFolder, QObject* parent = nullptr);
+    AppHost(std::filesystem::path dataFolder, Ports ports, QObject* parent = nullptr);
     ~AppHost() override;
 
     engine::Engine& GetEngine() { return eng; }
@@ -83,6 +91,7 @@ private:
     QtBrowser browser;
     DesktopPermissions permissions;
 
+    Ports ports;
     engine::RealClock clock;
     engine::Engine eng;
     engine::DataDirectory dataDirectory;

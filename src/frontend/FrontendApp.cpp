@@ -7,8 +7,8 @@
 
 namespace tarvisk::frontend {
 
-FrontendApp::FrontendApp(const std::filesystem::path& dataFolder)
-    : host(dataFolder), bridge(host.GetEngine().controls()) {}
+FrontendApp::FrontendApp(const std::filesystem::path& dataFolder, AppHost::Ports ports)
+    : host(dataFolder, ports), bridge(host.GetEngine().controls()) {}
 
 void FrontendApp::PrepareGraphics() { QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL); }
 

@@ -15,7 +15,7 @@ namespace tarvisk::frontend {
 // controls through, and the QML engine with the window. The application and the GUI test make it alike.
 class FrontendApp {
 public:
-    explicit FrontendApp(const std::filesystem::path& dataFolder);
+    explicit FrontendApp(const std::filesystem::path& dataFolder, AppHost::Ports ports = {});
 
     // Registers the QML types and loads the main window; false when the QML did not load.
     bool Load();

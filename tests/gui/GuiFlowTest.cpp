@@ -7,6 +7,8 @@
 #include "vehicle/Vehicle.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QUdpSocket>
 #include <QApplication>
 #include <QImage>
 #include <QQuickItem>
@@ -48,10 +50,19 @@ QQuickItem* FindItem(QQuickItem* item, const QString& name) {
     return nullptr;
 }
 
+// Ports nobody uses now, so that an app running beside the test does not meet it.
+AppHost::Ports FreePorts() {
+    QTcpServer tcp;
+    QUdpSocket udp;
+    tcp.listen(QHostAddress::LocalHost, 0);
+    udp.bind(QHostAddress::LocalHost, 0);
+    return {static_cast<std::int32_t>(tcp.serverPort()), static_cast<std::int32_t>(udp.localPort())};
+}
+
 class GuiFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        app = std::make_unique<FrontendApp>(data.Path());
+        app = std::make_unique<FrontendApp>(data.Path(), FreePorts());
         ASSERT_TRUE(app->Load());
         window = app->Window();
         ASSERT_NE(window, nullptr);
