@@ -1,6 +1,7 @@
-// Record shapes of an older writer, in a library of their own: no frameVersion and no exclusion areas
-// in a work, no caster fields in the settings, the steer map as a list, an extra member each, and the
-// platform's own vector type written through a surrogate.
+// Work records of an older writer, in a library of their own: no frameVersion and no exclusion areas,
+// an extra member, and the platform's own vector type written through a surrogate. Its settings
+// records and the work's grid origin and counters come from tests/interop/records, built into the
+// same library.
 using System;
 using System.Collections.Generic;
 using PeerPlatform;
@@ -52,53 +53,5 @@ namespace Legacy
     {
         public Vector3 position;
         public string name;
-    }
-
-    [Serializable]
-    public class SerializableUtmObject
-    {
-        public int UtmZone;
-        public double EZero;
-        public double NZero;
-    }
-
-    [Serializable]
-    public class SerializableMiscDetails
-    {
-        public float distanceTraveled;
-        public float efficientWorkTime;
-        public float efficientCultivationTime;
-        public float totalWorkTime;
-    }
-
-    [Serializable]
-    public class PersistentSettings
-    {
-        public string backendIp;
-        public float autosaveTime;
-        public string countryCode;
-        public string appVersion;
-        public string workConfigName;
-        public float touchSound;
-        public float sectionStateSound;
-        public int vehicleView;
-        public string oldLanguage;
-        public List<WorkConfiguration> workConfigs;
-    }
-
-    [Serializable]
-    public class WorkConfiguration
-    {
-        public string name;
-        public float antennaHeight;
-        public float antennaOffset;
-        public float wheelBase;
-        public float workingWidth;
-        public int coulterNumber;
-        public int actuatorType;
-        public int vehicleType;
-        public float actuatorOffset;
-        public List<float> sectionsWidth;
-        public List<int> steerMap;
     }
 }

@@ -18,93 +18,7 @@ using System.Reflection;
 using System.Runtime.Serialization.Formatters.Binary;
 using System.Text;
 
-[Serializable]
-public struct Vector3_SS
-{
-    public float x, y, z;
-
-    public Vector3_SS(float x, float y, float z)
-    {
-        this.x = x;
-        this.y = y;
-        this.z = z;
-    }
-}
-
-[Serializable]
-public class WorkData
-{
-    public List<SerializableReferencePath> refPathList;
-    public List<SerializableAreaObject> areaObjectList;
-    public List<SerializableCultivationObject> cultivationList;
-    public List<SerializablePointObject> pointList;
-    public List<SerializableExcludedArea> excludedList;
-    public SerializableUtmObject utmObject;
-    public SerializableMiscDetails miscDetails;
-    public string appVersion;
-    public int frameVersion;
-}
-
-[Serializable]
-public class SerializableReferencePath
-{
-    public List<Vector3_SS> mainPath;
-    public Vector3_SS markerAPoint;
-    public Vector3_SS markerBPoint;
-    public float offset;
-    public string pathName;
-}
-
-[Serializable]
-public class SerializableAreaObject
-{
-    public List<Vector3_SS> outlinePoints;
-    public float area2DValue;
-    public float area3DValue;
-    public string name;
-}
-
-[Serializable]
-public class SerializableCultivationObject
-{
-    public byte[] meshData;
-    public float totalArea;
-    public List<Vector3_SS> pathPoints;
-}
-
-[Serializable]
-public class SerializablePointObject
-{
-    public Vector3_SS position;
-    public string name;
-}
-
-[Serializable]
-public class SerializableExcludedArea
-{
-    public List<Vector3_SS> points;
-    public string name;
-    public List<List<Vector3_SS>> holes;
-}
-
-[Serializable]
-public class SerializableUtmObject
-{
-    public int UtmZone;
-    public double EZero;
-    public double NZero;
-}
-
-[Serializable]
-public class SerializableMiscDetails
-{
-    public float distanceTraveled;
-    public float efficientWorkTime;
-    public float efficientCultivationTime;
-    public float totalWorkTime;
-}
-
-// A settings file, for the tool's generic dump.
+// The work records come from tests/interop/records. A settings file, for the tool's generic dump.
 [Serializable]
 public class PersistentSettings
 {
@@ -125,7 +39,8 @@ public class WorkConfiguration
     public string veltBoxMac;
 }
 
-// An older writer: another namespace and vector type, no frameVersion, one member more.
+// An older writer: another namespace and vector type, no frameVersion, one member more. Its grid
+// origin and counters kept their shape and come from tests/interop/records.
 namespace Legacy
 {
     [Serializable]
@@ -188,23 +103,6 @@ namespace Legacy
         public List<Vector3> points;
         public string name;
         public List<List<Vector3>> holes;
-    }
-
-    [Serializable]
-    public class SerializableUtmObject
-    {
-        public int UtmZone;
-        public double EZero;
-        public double NZero;
-    }
-
-    [Serializable]
-    public class SerializableMiscDetails
-    {
-        public float distanceTraveled;
-        public float efficientWorkTime;
-        public float efficientCultivationTime;
-        public float totalWorkTime;
     }
 }
 

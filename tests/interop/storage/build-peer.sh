@@ -2,4 +2,5 @@
 # Compiles the C# work peer into DIR/Tarvisk.exe (the assembly name is our record library's).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-mcs -nologo -out:"$1/Tarvisk.exe" "$here/WorkPeer.cs"
+records=$here/../records
+mcs -nologo -out:"$1/Tarvisk.exe" "$here/WorkPeer.cs" "$records/WorkRecords.cs" "$records/LegacyWorkDetails.cs"
