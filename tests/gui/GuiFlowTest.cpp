@@ -1,6 +1,12 @@
 // The app on screen, driven like a user would: real window, real OpenGL (Mesa under Xvfb), the simulated
 // backend of the desktop host bridge, taps on the drawn items.
+#include "app/EntryScreen.h"
 #include "app/WorkScreen.h"
+#include "engine/io/DataDirectory.h"
+#include "settings/Settings.h"
+#include "storage/ArchiveModal.h"
+#include "storage/FileItem.h"
+#include "storage/WorkStorage.h"
 #include "engine/controls/ControlTree.h"
 #include "engine/io/TempDirectory.h"
 #include "frontend/FrontendApp.h"
@@ -79,7 +85,14 @@ protected:
     void Tap(const QString& name) {
         QQuickItem* item = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (item = Item(name)) != nullptr; })) << "no item " << name.toStdString();
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        // Dialogs lay themselves out again as they change: tap where the item has come to rest.
+        QPointF centre;
+        ASSERT_TRUE(WaitFor([&] {
+            const QPointF before = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            QTest::qWait(100);
+            centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            return centre == before && item->isVisible();
+        })) << name.toStdString() << " does not come to rest";
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
 
@@ -166,6 +179,31 @@ TEST_F(GuiFlow, CreatesAWorkDrivesAndLeavesThroughTheQuitDialog) {
     Tap("Canvas/QuitWorkModal/AcceptButton");
     ASSERT_TRUE(OnScreen("EntryScene"));
     EXPECT_TRUE(std::filesystem::exists(data.Path() / "WorkData" / "new_work_file.twd"));
+}
+
+TEST_F(GuiFlow, ViewingAnArchivedWorkComesBackToTheArchiveWithTheWorkSelected) {
+    ASSERT_TRUE(OnScreen("EntryScene"));
+    const engine::DataDirectory folder(data.Path());
+    WorkStorage(folder).Create("field_a");
+
+    Tap("Canvas/EntryMenu/ArchiveButton");
+    Tap("Canvas/ArchiveModal/FileList/List/Content/Item0/Button");
+    Shot("archive-dialog");
+    Tap("Canvas/ArchiveModal/ArchiveButton");
+    ASSERT_TRUE(OnScreen("MainScene"));
+    EXPECT_TRUE(app->Host().GetSettings().ArchiveMode());
+    ASSERT_NE(app->Host().GetWorkScreen(), nullptr);
+    EXPECT_EQ(app->Host().GetWorkScreen()->GetVehicle(), nullptr) << "a viewed work has no vehicle";
+
+    Tap("quitButton");
+    Tap("Canvas/QuitWorkModal/AcceptButton");
+    ASSERT_TRUE(OnScreen("EntryScene"));
+    ASSERT_TRUE(WaitFor([&] { return Item("Canvas/ArchiveModal") != nullptr; })) << "the archive is not shown again";
+    ArchiveModal* archive = app->Host().GetEntryScreen()->GetArchiveModal();
+    ASSERT_NE(archive, nullptr);
+    ASSERT_NE(archive->selectedItem, nullptr);
+    EXPECT_EQ(archive->selectedItem->subPath, "field_a.twd");
+    EXPECT_FALSE(app->Host().GetSettings().ArchiveMode());
 }
 
 }  // namespace

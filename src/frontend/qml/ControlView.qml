@@ -16,6 +16,8 @@ Item {
     readonly property int rev: bridge.revision
     readonly property string kind: rev, bridge.kind(path)
     readonly property string name: path.substring(path.lastIndexOf("/") + 1)
+    // A row of a list: set by the list's content panel.
+    property bool listRow: false
 
     objectName: path
     visible: rev, bridge.visible(path)
@@ -52,7 +54,7 @@ Item {
         id: loader
         sourceComponent: {
             switch (view.kind) {
-            case "Panel": return panelComponent
+            case "Panel": return view.listRow ? rowComponent : panelComponent
             case "Button": return buttonComponent
             case "Text": return textComponent
             case "Image": return imageComponent
@@ -88,6 +90,8 @@ Item {
                     model: panelItem.asRow ? panelNames.names : []
                     delegate: Loader {
                         required property string modelData
+                        // A hidden control takes no room in the line.
+                        visible: view.rev, bridge.visible(view.path + "/" + modelData)
                         Component.onCompleted: setSource("ControlView.qml",
                             { "path": view.path + "/" + modelData, "textColor": view.textColor })
                     }
@@ -101,8 +105,11 @@ Item {
                     model: !panelItem.asRow && view.name === "Content" ? panelNames.names : []
                     delegate: Loader {
                         required property string modelData
+                        // A hidden control takes no room in the line.
+                        visible: view.rev, bridge.visible(view.path + "/" + modelData)
                         Component.onCompleted: setSource("ControlView.qml",
-                            { "path": view.path + "/" + modelData, "horizontal": true, "textColor": view.textColor })
+                            { "path": view.path + "/" + modelData, "horizontal": true, "listRow": true,
+                              "textColor": view.textColor })
                     }
                 }
             }
@@ -115,6 +122,8 @@ Item {
                     model: !panelItem.asRow && view.name !== "Content" ? panelNames.names : []
                     delegate: Loader {
                         required property string modelData
+                        // A hidden control takes no room in the line.
+                        visible: view.rev, bridge.visible(view.path + "/" + modelData)
                         Component.onCompleted: setSource("ControlView.qml",
                             { "path": view.path + "/" + modelData, "textColor": view.textColor,
                               "lineWidth": flowBox.width })
@@ -124,16 +133,61 @@ Item {
         }
     }
 
+    // A list row: its "Background" image colours the strip, its "Button" takes a tap anywhere on it,
+    // the other children stand in a line.
+    Component {
+        id: rowComponent
+        Rectangle {
+            id: rowItem
+            ChildNames { id: rowNames; path: view.path }
+            readonly property bool hasBackground: rowNames.names.indexOf("Background") >= 0
+            readonly property bool hasButton: rowNames.names.indexOf("Button") >= 0
+            readonly property string buttonPath: view.path + "/Button"
+            implicitWidth: Math.max(520, rowLine.implicitWidth + 16)
+            implicitHeight: Math.max(44, rowLine.implicitHeight + 8)
+            color: view.rev, (hasBackground ? bridge.color(view.path + "/Background") : "white")
+            Row {
+                id: rowLine
+                anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
+                spacing: 12
+                Repeater {
+                    model: rowNames.names.filter(function(n) { return n !== "Background" && n !== "Button" })
+                    delegate: Loader {
+                        required property string modelData
+                        // A hidden control takes no room in the line.
+                        visible: view.rev, bridge.visible(view.path + "/" + modelData)
+                        anchors.verticalCenter: parent.verticalCenter
+                        Component.onCompleted: setSource("ControlView.qml",
+                            { "path": view.path + "/" + modelData, "horizontal": true, "textColor": view.textColor })
+                    }
+                }
+            }
+            MouseArea {
+                objectName: rowItem.buttonPath
+                anchors.fill: parent
+                enabled: rowItem.hasButton
+                onPressed: bridge.pointerDown(rowItem.buttonPath)
+                onReleased: bridge.pointerUp(rowItem.buttonPath)
+                onClicked: if (bridge.interactable(rowItem.buttonPath)) bridge.press(rowItem.buttonPath)
+            }
+            // The row's own controls count as drawn.
+            Component.onCompleted: if (hasButton) bridge.visible(buttonPath)
+            readonly property bool buttonShown: view.rev, (hasButton && bridge.visible(buttonPath))
+        }
+    }
+
     Component {
         id: buttonComponent
         Rectangle {
             ChildNames { id: labelNames; path: view.path }
-            readonly property var labels: labelNames.names
+            readonly property var labels: labelNames.names.filter(function(n) { return n !== "Background" })
+            readonly property bool hasBackground: labelNames.names.indexOf("Background") >= 0
             readonly property bool enabledNow: view.rev, bridge.interactable(view.path)
             implicitWidth: Math.max(140, captionRow.implicitWidth + 32)
             implicitHeight: 52
             radius: 10
-            color: area.pressed ? "#2d7a3a" : "#38a048"
+            color: hasBackground ? (view.rev, bridge.color(view.path + "/Background"))
+                                 : (area.pressed ? "#2d7a3a" : "#38a048")
             opacity: enabledNow ? 1.0 : 0.45
             Row {
                 id: captionRow
@@ -153,9 +207,11 @@ Item {
                     font.pixelSize: 20
                 }
                 Repeater {
-                    model: labelNames.names
+                    model: parent.parent.labels
                     delegate: Loader {
                         required property string modelData
+                        // A hidden control takes no room in the line.
+                        visible: view.rev, bridge.visible(view.path + "/" + modelData)
                         Component.onCompleted: setSource("ControlView.qml",
                             { "path": view.path + "/" + modelData, "horizontal": true, "textColor": "white" })
                     }
@@ -284,6 +340,7 @@ Item {
                         model: listNames.names
                         delegate: Loader {
                             required property string modelData
+                            visible: view.rev, bridge.visible(view.path + "/" + modelData)
                             Component.onCompleted: setSource("ControlView.qml",
                                 { "path": view.path + "/" + modelData, "textColor": view.textColor })
                         }
