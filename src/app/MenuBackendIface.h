@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/IBackendCom.h"
+#include "backend/BackendComListener.h"
 #include "engine/scene/Component.h"
 
 #include <atomic>
@@ -18,7 +18,7 @@ class IBackendLink;
 //
 // Threads: the listener calls come on the link's worker threads; OnTelemetry stores the state and a
 // flag, which the next Update applies on the main loop.
-class MenuBackendIface : public engine::Behaviour, public IBackendCom {
+class MenuBackendIface : public engine::Behaviour, public BackendComListener {
 public:
     // `link` (the entry screen's backend link) and `telemetryIndicator` may be null; else they must outlive
     // this behaviour, and the link must stop calling in before it goes.
@@ -29,18 +29,6 @@ public:
     void OnDestroy() override;
 
     void OnConnected() override;
-    void OnDisconnected() override {}
-    void OnDataStream(const DataStream&) override {}
-    void OnGnssStatus(const BTDeviceStatus&) override {}
-    void OnImuStatus(const BTDeviceStatus&) override {}
-    void OnSteerStatus(const BTDeviceStatus&) override {}
-    void OnSwitchStatus(const BTDeviceStatus&) override {}
-    void OnUtmStatus(const UtmStatus&) override {}
-    void OnWheelAngle(const WheelAngle&) override {}
-    void OnSteerMap(const SteerMap&) override {}
-    void OnSteerMapCtrl(const SteerMapCtrl&) override {}
-    void OnWheelMotorStatus(const WheelMotorStatus&) override {}
-    void OnImuReading(const ImuReading&) override {}
     void OnTelemetry(const Telemetry& telemetry) override;
 
     IBackendLink* link;

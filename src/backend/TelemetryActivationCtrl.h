@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/IBackendCom.h"
+#include "backend/BackendComListener.h"
 #include "backend/Telemetry.h"
 #include "engine/scene/Component.h"
 
@@ -34,7 +34,7 @@ class Settings;
 //
 // Threads: the listener calls come from the backend link's worker threads; OnTelemetry only keeps the
 // record, which Update handles on the main loop. Settings writes happen on the main loop only.
-class TelemetryActivationCtrl : public engine::Behaviour, public IBackendCom {
+class TelemetryActivationCtrl : public engine::Behaviour, public BackendComListener {
 public:
     static constexpr const char* rootName = "TelemetryPanel";
 
@@ -58,20 +58,8 @@ public:
     void Update() override;
     void OnDestroy() override;
 
-    // IBackendCom.
+    // Backend listener.
     void OnConnected() override;
-    void OnDisconnected() override {}
-    void OnDataStream(const DataStream&) override {}
-    void OnGnssStatus(const BTDeviceStatus&) override {}
-    void OnImuStatus(const BTDeviceStatus&) override {}
-    void OnSteerStatus(const BTDeviceStatus&) override {}
-    void OnSwitchStatus(const BTDeviceStatus&) override {}
-    void OnUtmStatus(const UtmStatus&) override {}
-    void OnWheelAngle(const WheelAngle&) override {}
-    void OnSteerMap(const SteerMap&) override {}
-    void OnSteerMapCtrl(const SteerMapCtrl&) override {}
-    void OnWheelMotorStatus(const WheelMotorStatus&) override {}
-    void OnImuReading(const ImuReading&) override {}
     void OnTelemetry(const Telemetry& telemetry) override;
 
     Settings& settings;
