@@ -51,7 +51,6 @@ Rectangle {
     MouseArea {
         id: area
         anchors.fill: parent
-        hoverEnabled: false
         onPressed: bridge.pointerDown(button.path)
         onReleased: bridge.pointerUp(button.path)
         onExited: if (pressed) bridge.pointerExit(button.path)

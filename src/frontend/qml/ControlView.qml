@@ -165,13 +165,11 @@ Item {
             MouseArea {
                 objectName: rowItem.buttonPath
                 anchors.fill: parent
-                enabled: rowItem.hasButton
+                enabled: rowItem.buttonShown
                 onPressed: bridge.pointerDown(rowItem.buttonPath)
                 onReleased: bridge.pointerUp(rowItem.buttonPath)
                 onClicked: if (bridge.interactable(rowItem.buttonPath)) bridge.press(rowItem.buttonPath)
             }
-            // The row's own controls count as drawn.
-            Component.onCompleted: if (hasButton) bridge.visible(buttonPath)
             readonly property bool buttonShown: view.rev, (hasButton && bridge.visible(buttonPath))
         }
     }
