@@ -1,7 +1,7 @@
 #include "app/BluetoothObserver.h"
 
 #include "app/AppControl.h"
-#include "app/EnableBluetoothModal.h"
+#include "app/panels/EnableBluetoothModal.h"
 #include "engine/Engine.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"

@@ -1,7 +1,7 @@
 #include "app/WorkScreenBars.h"
 
 #include "app/WorkScreenStatus.h"
-#include "backend/ConnectivityPanel.h"
+#include "backend/panels/ConnectivityPanel.h"
 #include "ui/FunctionButtons.h"
 #include "ui/MainBar.h"
 #include "ui/TopBar.h"

@@ -2,11 +2,11 @@
 #include "WorkControlFixture.h"
 
 #include "app/BluetoothObserver.h"
-#include "app/EnableBluetoothModal.h"
+#include "app/panels/EnableBluetoothModal.h"
 #include "app/EntrySceneInit.h"
 #include "app/IArchiveDialog.h"
 #include "app/MenuBackendIface.h"
-#include "app/QuitAppModal.h"
+#include "app/panels/QuitAppModal.h"
 #include "app/UpdateManager.h"
 #include "app/VersionName.h"
 #include "engine/controls/Button.h"

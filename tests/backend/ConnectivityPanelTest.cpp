@@ -2,7 +2,7 @@
 
 #include "FakeBackend.h"
 #include "backend/BackendCom.h"
-#include "backend/ConnectivityPanel.h"
+#include "backend/panels/ConnectivityPanel.h"
 #include "engine/Engine.h"
 #include "engine/controls/Button.h"
 #include "engine/controls/Image.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "coverage/SectionConfig.h"
+#include "coverage/panels/SectionConfig.h"
 #include "engine/controls/ControlTree.h"
 #include "engine/controls/InputField.h"
 #include "engine/controls/Panel.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "backend/ConnectivityPanel.h"
-#include "backend/TelemetryActivationCtrl.h"
+#include "backend/panels/ConnectivityPanel.h"
+#include "backend/panels/TelemetryActivationCtrl.h"
 #include "engine/Engine.h"
 #include "engine/controls/Text.h"
 #include "engine/io/DataDirectory.h"

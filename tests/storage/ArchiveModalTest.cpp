@@ -1,6 +1,6 @@
 #include "DialogFixture.h"
 
-#include "storage/ArchiveModal.h"
+#include "storage/panels/ArchiveModal.h"
 
 namespace tarvisk::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/scene/Node.h"
 #include "engine/time/ManualClock.h"
 #include "settings/Settings.h"
-#include "storage/FileList.h"
+#include "storage/panels/FileList.h"
 #include "storage/WorkStorage.h"
 
 #include <gtest/gtest.h>

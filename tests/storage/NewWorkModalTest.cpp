@@ -2,8 +2,8 @@
 #include "StorageTestWorks.h"
 
 #include "engine/controls/Toggle.h"
-#include "storage/NewWorkModal.h"
-#include "storage/SelectPathModal.h"
+#include "storage/panels/NewWorkModal.h"
+#include "storage/panels/SelectPathModal.h"
 
 namespace tarvisk::testing {
 namespace {

@@ -1,6 +1,6 @@
 #include "DialogFixture.h"
 
-#include "storage/OpenWorkModal.h"
+#include "storage/panels/OpenWorkModal.h"
 
 namespace tarvisk::testing {
 namespace {

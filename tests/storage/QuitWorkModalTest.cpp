@@ -4,7 +4,7 @@
 #include "app/WorkControl.h"
 #include "app/WorkStorageFiles.h"
 #include "engine/log/LogCapture.h"
-#include "storage/QuitWorkModal.h"
+#include "storage/panels/QuitWorkModal.h"
 
 #include <condition_variable>
 #include <mutex>

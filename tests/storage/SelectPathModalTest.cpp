@@ -1,8 +1,8 @@
 #include "DialogFixture.h"
 
 #include "engine/controls/Panel.h"
-#include "storage/NewWorkModal.h"
-#include "storage/SelectPathModal.h"
+#include "storage/panels/NewWorkModal.h"
+#include "storage/panels/SelectPathModal.h"
 
 namespace tarvisk::testing {
 namespace {

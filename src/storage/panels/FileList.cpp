@@ -1,4 +1,4 @@
-#include "storage/FileList.h"
+#include "storage/panels/FileList.h"
 
 #include "engine/controls/Button.h"
 #include "engine/controls/Image.h"

@@ -1,4 +1,4 @@
-#include "storage/SelectPathModal.h"
+#include "storage/panels/SelectPathModal.h"
 
 #include "engine/Engine.h"
 #include "engine/controls/Button.h"
@@ -11,8 +11,8 @@
 #include "engine/scene/Scene.h"
 #include "settings/LangResolver.h"
 #include "ui/DialogControls.h"
-#include "storage/FileList.h"
-#include "storage/NewWorkModal.h"
+#include "storage/panels/FileList.h"
+#include "storage/panels/NewWorkModal.h"
 #include "storage/StoragePaths.h"
 #include "storage/WorkStorage.h"
 

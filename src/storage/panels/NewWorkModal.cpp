@@ -1,4 +1,4 @@
-#include "storage/NewWorkModal.h"
+#include "storage/panels/NewWorkModal.h"
 
 #include "engine/controls/Button.h"
 #include "engine/controls/Image.h"
@@ -10,8 +10,8 @@
 #include "settings/LangResolver.h"
 #include "settings/Settings.h"
 #include "ui/DialogControls.h"
-#include "storage/FileList.h"
-#include "storage/SelectPathModal.h"
+#include "storage/panels/FileList.h"
+#include "storage/panels/SelectPathModal.h"
 #include "storage/StoragePaths.h"
 #include "storage/WorkStorage.h"
 

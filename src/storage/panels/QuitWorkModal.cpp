@@ -1,4 +1,4 @@
-#include "storage/QuitWorkModal.h"
+#include "storage/panels/QuitWorkModal.h"
 
 #include "app/WorkControl.h"
 #include "engine/Engine.h"

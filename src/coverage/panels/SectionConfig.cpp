@@ -1,4 +1,4 @@
-#include "coverage/SectionConfig.h"
+#include "coverage/panels/SectionConfig.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "storage/ArchiveModal.h"
+#include "storage/panels/ArchiveModal.h"
 
 #include "engine/controls/Button.h"
 #include "engine/controls/InputField.h"
@@ -6,7 +6,7 @@
 #include "engine/controls/Text.h"
 #include "settings/LangResolver.h"
 #include "ui/DialogControls.h"
-#include "storage/FileList.h"
+#include "storage/panels/FileList.h"
 #include "storage/StoragePaths.h"
 #include "storage/WorkData.h"
 #include "storage/WorkStorage.h"

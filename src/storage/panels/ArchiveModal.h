@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/IArchiveDialog.h"
-#include "storage/OpenWorkModal.h"
+#include "storage/panels/OpenWorkModal.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "storage/FileItem.h"
+#include "storage/panels/FileItem.h"
 
 #include "engine/controls/Button.h"
 #include "engine/controls/Image.h"

@@ -1,11 +1,11 @@
-#include "storage/OpenWorkModal.h"
+#include "storage/panels/OpenWorkModal.h"
 
 #include "engine/controls/Button.h"
 #include "engine/controls/Panel.h"
 #include "settings/LangResolver.h"
 #include "settings/Settings.h"
 #include "ui/DialogControls.h"
-#include "storage/FileList.h"
+#include "storage/panels/FileList.h"
 
 namespace tarvisk {
 

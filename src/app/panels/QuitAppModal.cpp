@@ -1,4 +1,4 @@
-#include "app/QuitAppModal.h"
+#include "app/panels/QuitAppModal.h"
 
 #include "app/AppControl.h"
 #include "settings/LangResolver.h"

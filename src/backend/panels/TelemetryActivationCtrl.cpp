@@ -1,4 +1,4 @@
-#include "backend/TelemetryActivationCtrl.h"
+#include "backend/panels/TelemetryActivationCtrl.h"
 
 #include "backend/BackendCom.h"
 #include "engine/Engine.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/FileItem.h"
+#include "storage/panels/FileItem.h"
 #include "storage/FileType.h"
 #include "storage/IFileListHandler.h"
 

@@ -1,4 +1,4 @@
-#include "app/EnableBluetoothModal.h"
+#include "app/panels/EnableBluetoothModal.h"
 
 #include "settings/LangResolver.h"
 #include "ui/DialogControls.h"

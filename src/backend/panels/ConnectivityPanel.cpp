@@ -1,4 +1,4 @@
-#include "backend/ConnectivityPanel.h"
+#include "backend/panels/ConnectivityPanel.h"
 
 #include "backend/BackendCom.h"
 #include "engine/controls/Button.h"
