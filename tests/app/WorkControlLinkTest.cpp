@@ -134,6 +134,7 @@ struct DeviceCase {
     std::vector<std::string> requests;
     bool panel;
 };
+void PrintTo(const DeviceCase& c, std::ostream* out) { *out << c.name; }
 
 class WorkControlDevices : public WorkControlLink, public ::testing::WithParamInterface<DeviceCase> {};
 

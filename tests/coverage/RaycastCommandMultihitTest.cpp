@@ -57,6 +57,7 @@ struct ArgumentCase {
     float minStep;
     const char* message;
 };
+void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.name; }
 
 class MultihitArguments : public MultihitField, public ::testing::WithParamInterface<ArgumentCase> {};
 

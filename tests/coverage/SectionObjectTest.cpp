@@ -83,6 +83,7 @@ struct FieldCase {
     float efficiency;
     bool on;
 };
+void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.name; }
 
 class SectionFieldCases : public SectionField, public ::testing::WithParamInterface<FieldCase> {};
 
@@ -115,6 +116,7 @@ struct StackCase {
     float coverageY;   // NaN: none
     bool workable;
 };
+void PrintTo(const StackCase& c, std::ostream* out) { *out << c.name; }
 
 class SectionStackCases : public SectionField, public ::testing::WithParamInterface<StackCase> {};
 
@@ -164,6 +166,7 @@ struct AheadCase {
     float heading;  // degrees
     Vector3 centre; // expected middle of the look-ahead line, section at the origin
 };
+void PrintTo(const AheadCase& c, std::ostream* out) { *out << c.name; }
 
 class SectionAheadCases : public SectionField, public ::testing::WithParamInterface<AheadCase> {};
 
@@ -306,6 +309,7 @@ struct StaleCase {
     int sensitivity;
     bool on;
 };
+void PrintTo(const StaleCase& c, std::ostream* out) { *out << c.name; }
 
 class SectionStaleCases : public SectionField, public ::testing::WithParamInterface<StaleCase> {};
 

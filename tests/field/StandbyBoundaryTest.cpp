@@ -63,6 +63,7 @@ struct PlaceCase {
     Vector3 at;
     bool on;
 };
+void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.name; }
 
 class StandbyPlaces : public StandbyField, public ::testing::WithParamInterface<PlaceCase> {};
 

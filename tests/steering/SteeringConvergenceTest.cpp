@@ -18,6 +18,7 @@ struct ConvergenceCase {
     std::int32_t factor;
     float convergedWithin; // metres of travel until the error stays below 0.1 m
 };
+void PrintTo(const ConvergenceCase& c, std::ostream* out) { *out << c.name; }
 
 class SteeringConvergence : public SteeringFixture, public ::testing::WithParamInterface<ConvergenceCase> {};
 

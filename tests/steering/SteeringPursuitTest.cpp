@@ -45,6 +45,7 @@ struct PursuitCase {
     int sign;
     bool saturated;
 };
+void PrintTo(const PursuitCase& c, std::ostream* out) { *out << c.name; }
 
 class SteeringPursuitCases : public ::testing::TestWithParam<PursuitCase> {};
 

@@ -18,6 +18,7 @@ struct SliderCase {
     std::int32_t factor;
     std::string logLine;
 };
+void PrintTo(const SliderCase& c, std::ostream* out) { *out << c.name; }
 
 class SteeringSliders : public SteeringFixture, public ::testing::WithParamInterface<SliderCase> {
 protected:

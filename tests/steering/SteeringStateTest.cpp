@@ -57,6 +57,7 @@ struct Transition {
     Event event;
     SteeringState to;
 };
+void PrintTo(const Transition& t, std::ostream* out) { *out << Name(t.from) << " + " << Name(t.event) << " -> " << Name(t.to); }
 
 using S = SteeringState;
 using E = Event;
