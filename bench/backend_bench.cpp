@@ -3,6 +3,8 @@
 #include "backend/BackendCom.h"
 #include "backend/BackendProtocol.h"
 #include "backend/IBackendCom.h"
+#include "backend/TcpClient.h"
+#include "backend/TcpLineBuffer.h"
 #include "engine/log/Log.h"
 #include "engine/time/TimerService.h"
 
@@ -35,6 +37,40 @@ void BM_DecodeDataStream(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Line.size()));
 }
 BENCHMARK(BM_DecodeDataStream);
+
+// A steer map of 200 000 entries (about 400 kB on the wire): the decode's cost, and the parse buffer
+// the worker keeps afterwards.
+void BM_DecodeLongSteerMap(benchmark::State& state) {
+    std::string line = R"({"ev":"SteerMap","map":[)";
+    for (int i = 0; i < 200000; ++i) line += i == 0 ? "7" : ",7";
+    line += "]}";
+    for (auto _ : state) {
+        ReceivedRecord record = BackendProtocol::Decode(line);
+        benchmark::DoNotOptimize(record);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+    state.counters["parse_buffer_nodes_after"] = static_cast<double>(BackendProtocol::ParseBufferCapacity());
+}
+BENCHMARK(BM_DecodeLongSteerMap)->Unit(benchmark::kMillisecond);
+
+// The TCP line splitter over position samples in the client's 1024-byte reads, lines cut anywhere.
+void BM_LineBufferDataStreams(benchmark::State& state) {
+    std::string stream;
+    while (stream.size() < (1 << 20)) stream += Line + "\r\n";
+    TcpLineBuffer buffer;
+    std::size_t handedOver = 0;
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < stream.size(); at += TcpState::BufferSize) {
+            const TcpLineBuffer::Result result =
+                buffer.Append(stream.data() + at, std::min<std::size_t>(TcpState::BufferSize, stream.size() - at));
+            handedOver += result.lines.size();
+        }
+    }
+    benchmark::DoNotOptimize(handedOver);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+    state.counters["buffer_bytes_after"] = static_cast<double>(buffer.Capacity());
+}
+BENCHMARK(BM_LineBufferDataStreams)->Unit(benchmark::kMillisecond);
 
 // Baselines for the decode: a general JSON parse of the same line, and copying it.
 void BM_BaselineNlohmannParse(benchmark::State& state) {

@@ -62,6 +62,7 @@ BackendCom::BackendCom(BackendComConfig config)
       backendTcp(ioContext, *this),
       backendUdp(ioContext, *this),
       listeners(std::make_shared<const ListenerList>()) {
+    backendTcp.SetQuietAttempts(this->config.quietAttempts);
     for (int i = 0; i < WorkerThreads; ++i) workers.emplace_back([this] { RunWorker(); });
 }
 
@@ -87,6 +88,7 @@ void BackendCom::RunWorker() {
 void BackendCom::Enable(engine::TimerService& timers) {
     if (config.archiveMode || enabled) return;
     enabled = true;
+    attemptLogged = false;
     monitorTimers = &timers;
     backendUdp.Init(udpPort, ResolveBackendAddress(ioContext, config.backendIp));
     MonitorConnection();
@@ -104,7 +106,7 @@ void BackendCom::Disable() {
 
 void BackendCom::MonitorConnection() {
     if (!enabled || IsConnected()) return;
-    Log::Info("Try connect with IP: " + config.backendIp);
+    if (!config.quietAttempts || !attemptLogged.exchange(true)) Log::Info("Try connect with IP: " + config.backendIp);
     backendTcp.Connect(config.backendIp, tcpPort);
 }
 
@@ -227,6 +229,8 @@ void BackendCom::SendPong() { SendUdp(BackendProtocol::Encode(GenericMsg{"Pong"}
 // --- receiving -----------------------------------------------------------------------------------
 
 void BackendCom::OnConnected() {
+    // Before any listener sends: the UDP peer of this connection is the next datagram's sender.
+    backendUdp.BeginConnection();
     Log::Info("BackendCom: CONNECTED");
     const auto list = Listeners();
     try {
@@ -237,6 +241,8 @@ void BackendCom::OnConnected() {
 }
 
 void BackendCom::OnDisconnected() {
+    backendUdp.EndConnection();
+    attemptLogged = false;
     Log::Info("BackendCom: DISCONNECTED");
     const auto list = Listeners();
     try {

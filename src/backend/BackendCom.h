@@ -10,6 +10,7 @@
 
 #include <asio.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,10 @@ struct BackendComConfig {
     bool archiveMode = false;            // ArchiveMode: the link stays idle
     std::int32_t tcpPort = 10200;
     std::int32_t udpPort = 10201;
+    // For a screen where no backend is expected (the entry screen): the link keeps trying every
+    // MonitorInterval, but logs only the first attempt and its failure (as information) after being
+    // enabled or losing its connection.
+    bool quietAttempts = false;
 };
 
 // The application's link to the backend service: keeps a TCP connection alive, listens for the
@@ -74,7 +79,7 @@ public:
     std::int32_t GetUdpPort() const { return backendUdp.GetLocalPort(); }
 
     // Sending. TCP records are dropped while not connected, UDP ones until the backend has sent a
-    // datagram. A record with a number that is not finite is not sent (a warning says so).
+    // datagram on this connection. A record with a number that is not finite is not sent (a warning says so).
     void SendGnssConnect(std::string_view mac = {});
     void SendImuConnect(std::string_view mac = {});
     void SendSteerConnect(std::string_view mac = {});
@@ -129,6 +134,7 @@ private:
 
     engine::TimerService* monitorTimers = nullptr;
     bool enabled = false;
+    std::atomic<bool> attemptLogged{false}; // quiet link: an attempt was logged since enabled or disconnected
 };
 
 } // namespace tarvisk

@@ -442,9 +442,15 @@ ReceivedEv BackendProtocol::SelectEv(std::string_view ev) {
     return ReceivedEv::None;
 }
 
-ReceivedRecord BackendProtocol::Decode(std::string_view line) {
-    // One tape per thread: the TCP and UDP completions decode at the same time.
+namespace {
+
+// One tape per thread: the TCP and UDP completions decode at the same time.
+JsonTape& ThreadTape() {
     thread_local JsonTape tape;
+    return tape;
+}
+
+ReceivedRecord DecodeOn(JsonTape& tape, std::string_view line) {
     ReceivedRecord received;
     if (!tape.Parse(line) || tape.At(0).type != Type::Object) {
         received.outcome = ReceivedRecord::Outcome::NotParsed;
@@ -463,7 +469,7 @@ ReceivedRecord BackendProtocol::Decode(std::string_view line) {
         received.outcome = ReceivedRecord::Outcome::NotParsed;
         return received;
     }
-    const ReceivedEv ev = hasEv ? SelectEv(generic.ev) : ReceivedEv::None;
+    const ReceivedEv ev = hasEv ? BackendProtocol::SelectEv(generic.ev) : ReceivedEv::None;
 
     switch (ev) {
     case ReceivedEv::None: return received;
@@ -483,5 +489,19 @@ ReceivedRecord BackendProtocol::Decode(std::string_view line) {
     }
     return received;
 }
+
+} // namespace
+
+ReceivedRecord BackendProtocol::Decode(std::string_view line) {
+    // A long record (a big steer map, a hostile line) must not leave its nodes with the worker, also
+    // when decoding it fails or throws.
+    struct TrimAfter {
+        JsonTape& tape;
+        ~TrimAfter() { tape.Trim(); }
+    } trimAfter{ThreadTape()};
+    return DecodeOn(trimAfter.tape, line);
+}
+
+std::size_t BackendProtocol::ParseBufferCapacity() { return ThreadTape().Capacity(); }
 
 } // namespace tarvisk

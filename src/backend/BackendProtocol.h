@@ -17,6 +17,7 @@
 #include "backend/WheelAngle.h"
 #include "backend/WheelMotorStatus.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,10 @@ public:
     // (wrong JSON type, a fraction or an out-of-range value for an integer, a number beyond a float's
     // range) makes the line NotParsed. Any thread.
     static ReceivedRecord Decode(std::string_view line);
+
+    // Nodes the calling thread's parse buffer holds room for: JsonTape::NormalNodes between lines,
+    // however long the last one was.
+    static std::size_t ParseBufferCapacity();
 
     // The receive table, tested in its fixed order; None for any other name.
     static ReceivedEv SelectEv(std::string_view ev);

@@ -49,6 +49,12 @@ bool JsonTape::Parse(std::string_view input) {
     return pos == text.size();
 }
 
+void JsonTape::Trim() {
+    if (nodes.capacity() <= NormalNodes) return;
+    std::vector<Node>().swap(nodes);
+    nodes.reserve(NormalNodes);
+}
+
 void JsonTape::SkipWhitespace() {
     while (pos < text.size()) {
         const char c = text[pos];

@@ -30,8 +30,17 @@ public:
         std::string_view text;   // Number: its token; String: the raw text between the quotes
     };
 
+    // Room for every record of the link (a position sample takes 35 nodes), kept between texts.
+    static constexpr std::size_t NormalNodes = 256;
+
+    JsonTape() { nodes.reserve(NormalNodes); }
+
     // True when `text` is exactly one JSON value, with optional whitespace around it.
     bool Parse(std::string_view text);
+
+    // Gives back what a text of more than NormalNodes nodes made the tape grow to; the nodes go.
+    void Trim();
+    std::size_t Capacity() const { return nodes.capacity(); }
 
     const std::vector<Node>& Nodes() const { return nodes; }
     const Node& At(std::size_t index) const { return nodes[index]; }

@@ -41,6 +41,21 @@ void TcpClient::Disconnect() {
     RunOnStrandAndWait(strand, [this] { DisconnectHere(); });
 }
 
+void TcpClient::SetQuietAttempts(bool quiet) {
+    state.quietAttempts = quiet;
+    asio::post(strand, [this] { state.quietFailureLogged = false; });
+}
+
+void TcpClient::LogAttemptFailure(const std::string& text) {
+    if (!state.quietAttempts) {
+        Log::Error(text);
+        return;
+    }
+    if (state.quietFailureLogged) return;
+    state.quietFailureLogged = true;
+    Log::Info("TcpClient: " + text + " (no backend yet; further attempts are not logged)");
+}
+
 void TcpClient::Send(std::string_view data) {
     if (GetConnState() == ConnState::DISCONNECTED) return;
     asio::dispatch(strand, [this, bytes = AsciiText::FromText(data)]() mutable { Enqueue(std::move(bytes)); });
@@ -48,7 +63,7 @@ void TcpClient::Send(std::string_view data) {
 
 void TcpClient::StartAttempt(const std::string& host, std::int32_t port) {
     if (state.connection == ConnState::CONNECTED) return;
-    if (state.attemptPending) Log::Error("Connection attempt timed out");
+    if (state.attemptPending) LogAttemptFailure("Connection attempt timed out");
     AbandonAttempt();
     const std::uint64_t attempt = state.attempt;
     state.attemptPending = true;
@@ -65,7 +80,7 @@ void TcpClient::StartAttempt(const std::string& host, std::int32_t port) {
         [this, resolver, attempt, host](const asio::error_code& error, const tcp::resolver::results_type& results) {
             if (attempt != state.attempt) return;
             if (error) {
-                Log::Error(error.message());
+                LogAttemptFailure(error.message());
                 DisconnectHere();
                 return;
             }
@@ -75,7 +90,7 @@ void TcpClient::StartAttempt(const std::string& host, std::int32_t port) {
                     return;
                 }
             }
-            Log::Error("No IPv4 address found for " + host);
+            LogAttemptFailure("No IPv4 address found for " + host);
             DisconnectHere();
         });
 }
@@ -85,7 +100,7 @@ void TcpClient::ConnectTo(std::uint64_t attempt, const tcp::endpoint& endpoint) 
     asio::error_code ec;
     socket->socket.open(tcp::v4(), ec);
     if (ec) {
-        Log::Error(ec.message());
+        LogAttemptFailure(ec.message());
         DisconnectHere();
         return;
     }
@@ -102,10 +117,11 @@ void TcpClient::OnConnect(const std::shared_ptr<TcpState::Socket>& socket, std::
     if (attempt != state.attempt || socket != state.socket) return;
     state.attemptPending = false;
     if (ec) {
-        Log::Error(ec.message());
+        LogAttemptFailure(ec.message());
         DisconnectHere();
         return;
     }
+    state.quietFailureLogged = false;
     asio::error_code ignored;
     socket->socket.set_option(tcp::no_delay(true), ignored);
     const tcp::endpoint remote = socket->socket.remote_endpoint(ignored);

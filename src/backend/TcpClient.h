@@ -48,6 +48,11 @@ struct TcpState {
     std::size_t queuedBytes = 0;
     bool writing = false;
     bool queueFullReported = false;
+
+    // Failed attempts are expected: only the first one after the start or after a connection is
+    // logged, and as information.
+    std::atomic<bool> quietAttempts{false};
+    bool quietFailureLogged = false;
 };
 
 // A line-oriented TCP client on asio. Its socket work runs on a strand of the given io_context, which
@@ -68,6 +73,10 @@ public:
 
     ConnState GetConnState() const { return state.connection.load(); }
 
+    // For a link where no backend is expected to answer: a failed attempt is logged as information,
+    // once until the next connection, instead of as an error every time. Off by default.
+    void SetQuietAttempts(bool quiet);
+
     // Queued in call order on the one send queue of the connection; dropped while disconnected.
     void Send(std::string_view data);
 
@@ -83,6 +92,7 @@ private:
     void WriteNext();
     void DisconnectHere();
     void AbandonAttempt();
+    void LogAttemptFailure(const std::string& text);
 
     Strand strand;
     TcpState state;

@@ -2,61 +2,68 @@
 
 #include "backend/AsciiText.h"
 
+#include <cstring>
+
 namespace tarvisk {
 
 namespace {
 
-// Start of the last CR LF that begins at or after `from`, or npos. Searching from the end of the
-// previous tail keeps a long tail from being scanned again on every read.
-std::size_t FindLastLineEnd(const std::string& text, std::size_t from) {
-    if (text.size() < 2) return std::string::npos;
-    for (std::size_t i = text.size() - 1; i > from; --i) {
-        if (text[i] == '\n' && text[i - 1] == '\r') return i - 1;
-    }
-    return std::string::npos;
+void Release(std::string& text) {
+    text.clear();
+    if (text.capacity() > TcpLineBuffer::NormalCapacity) std::string().swap(text);
 }
 
 } // namespace
 
 TcpLineBuffer::Result TcpLineBuffer::Append(const char* data, std::size_t size) {
     Result result;
-    std::size_t i = 0;
-    if (discarding) {
-        for (; i < size; ++i) {
-            if (data[i] == '\n' && discardSawCr) {
-                discarding = false;
-                discardSawCr = false;
-                ++i;
-                break;
-            }
-            discardSawCr = data[i] == '\r';
-        }
-        if (discarding) return result;
-    }
+    Release(response);
 
-    const std::size_t before = sb.size();
-    AsciiText::AppendBytes(sb, data + i, size - i);
-    // A CR ending the previous tail may pair with an LF opening this read.
-    const std::size_t lineEnd = FindLastLineEnd(sb, before > 0 ? before - 1 : 0);
-    if (lineEnd != std::string::npos) {
-        response.assign(sb, 0, lineEnd + 2);
-        sb.erase(0, lineEnd + 2);
-        result.lines = response;
+    // Each LF preceded by a CR (in this read, or as the last byte of the previous one) ends a line
+    // made of the tail and the bytes of this read up to the LF.
+    std::size_t start = 0;
+    std::size_t from = 0;
+    while (from < size) {
+        const void* found = std::memchr(data + from, '\n', size - from);
+        if (found == nullptr) break;
+        const auto lf = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+        from = lf + 1;
+        const bool crBefore = lf > 0 ? data[lf - 1] == '\r' : lastWasCr;
+        if (!crBefore) continue;
+
+        const std::size_t bytes = lf + 1 - start; // this read's part of the line, CR LF included
+        if (discarding) {
+            discarding = false; // its overflow was reported when it passed the limit
+        } else if (sb.size() + bytes - 2 > limit) {
+            result.overflowed = true;
+        } else {
+            response.append(sb);
+            AsciiText::AppendBytes(response, data + start, bytes);
+        }
+        Release(sb);
+        start = from;
     }
-    if (sb.size() > limit) {
-        result.overflowed = true;
-        discarding = true;
-        discardSawCr = sb.back() == '\r';
-        sb.clear();
-        sb.shrink_to_fit();
+    if (size > 0) lastWasCr = data[size - 1] == '\r';
+
+    if (!discarding && start < size) {
+        // The unfinished line, not counting a CR at its very end that may yet start its CR LF.
+        const std::size_t pending = sb.size() + (size - start) - (lastWasCr ? 1 : 0);
+        if (pending > limit) {
+            result.overflowed = true;
+            discarding = true;
+            Release(sb);
+        } else {
+            AsciiText::AppendBytes(sb, data + start, size - start);
+        }
     }
+    result.lines = response;
     return result;
 }
 
 void TcpLineBuffer::Clear() {
-    sb.clear();
+    Release(sb);
     discarding = false;
-    discardSawCr = false;
+    lastWasCr = false;
 }
 
 } // namespace tarvisk

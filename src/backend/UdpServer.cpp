@@ -32,6 +32,21 @@ void UdpServer::Disconnect() {
     RunOnStrandAndWait(strand, [this] { CloseHere(); });
 }
 
+void UdpServer::BeginConnection() {
+    asio::post(strand, [this] {
+        ForgetPeer();
+        state.connectionOpen = true;
+        state.otherPortReported = false;
+    });
+}
+
+void UdpServer::EndConnection() {
+    asio::post(strand, [this] {
+        ForgetPeer();
+        state.connectionOpen = false;
+    });
+}
+
 void UdpServer::Send(std::string_view data) {
     if (!HasPeer()) return;
     asio::dispatch(strand, [this, bytes = AsciiText::FromText(data)]() mutable { Enqueue(std::move(bytes)); });
@@ -39,7 +54,6 @@ void UdpServer::Send(std::string_view data) {
 
 void UdpServer::InitHere(std::int32_t port, std::optional<asio::ip::address_v4> backendAddress) {
     CloseHere();
-    state.peerEndPoint.reset();
     state.backendAddress = backendAddress;
     state.reportedSenders.clear();
 
@@ -67,11 +81,24 @@ void UdpServer::CloseHere() {
         state.client->socket.close(ignored);
         state.client.reset();
     }
+    state.peerEndPoint.reset();
     state.hasPeer = false;
+    state.connectionOpen = false;
     state.localPort = 0;
     state.sendQueue.clear();
     state.queuedBytes = 0;
     state.sending = false;
+    state.queueFullReported = false;
+}
+
+void UdpServer::ForgetPeer() {
+    state.peerEndPoint.reset();
+    state.hasPeer = false;
+    // What was queued for the old peer is not for the next one. A send in flight keeps its buffer
+    // until it completes.
+    const std::size_t keep = state.sending ? 1 : 0;
+    while (state.sendQueue.size() > keep) state.sendQueue.pop_back();
+    state.queuedBytes = keep ? state.sendQueue.front().size() : 0;
     state.queueFullReported = false;
 }
 
@@ -96,8 +123,19 @@ void UdpServer::OnReceive(const std::shared_ptr<UdpState::Socket>& socket, const
         StartReceive(socket);
         return;
     }
-    state.peerEndPoint = sender;
-    state.hasPeer = true;
+    if (!state.connectionOpen) {
+        // Without a connection nothing tells the backend from another process on its address.
+        StartReceive(socket);
+        return;
+    }
+    if (!state.peerEndPoint) {
+        state.peerEndPoint = sender;
+        state.hasPeer = true;
+    } else if (sender.port() != state.peerEndPoint->port()) {
+        ReportOtherPort(sender);
+        StartReceive(socket);
+        return;
+    }
     state.handler->OnDataReceived(AsciiText::FromBytes(socket->buffer.data(), count));
     if (socket == state.client) StartReceive(socket);
 }
@@ -109,6 +147,13 @@ void UdpServer::ReportForeignSender(const udp::endpoint& sender) {
     reported.push_back(sender.address());
     const std::string backend = state.backendAddress ? state.backendAddress->to_string() : std::string("unknown");
     Log::Warning("UDP datagram from " + ToText(sender) + " dropped: not the backend (" + backend + ")");
+}
+
+void UdpServer::ReportOtherPort(const udp::endpoint& sender) {
+    if (state.otherPortReported) return;
+    state.otherPortReported = true;
+    Log::Warning("UDP datagram from " + ToText(sender) + " dropped: the backend sends from port " +
+                 std::to_string(state.peerEndPoint->port()) + " on this connection");
 }
 
 void UdpServer::Enqueue(std::string bytes) {

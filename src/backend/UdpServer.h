@@ -32,12 +32,17 @@ struct UdpState {
     };
 
     std::shared_ptr<Socket> client;                      // absent until Init
-    std::optional<asio::ip::udp::endpoint> peerEndPoint; // the backend's last datagram came from here
+    std::optional<asio::ip::udp::endpoint> peerEndPoint; // the backend's port for this connection
     IUdpHandler* handler = nullptr;
 
     // Only datagrams from the backend's own address are accepted and answered.
     std::optional<asio::ip::address_v4> backendAddress;
     std::vector<asio::ip::address> reportedSenders;
+
+    // Datagrams count only while the TCP connection is up; the first one of a connection fixes
+    // `peerEndPoint`, and datagrams from any other port are dropped until the next connection.
+    bool connectionOpen = false;
+    bool otherPortReported = false; // once per connection
 
     std::deque<std::string> sendQueue;
     std::size_t queuedBytes = 0;
@@ -48,8 +53,10 @@ struct UdpState {
     std::atomic<std::int32_t> localPort{0};
 };
 
-// A UDP endpoint that answers whoever of the backend spoke last. Its socket work runs on a strand of
-// the given io_context, which must be running while the server is used; the handler is called there.
+// The UDP endpoint of the backend link. It takes datagrams from the backend's address only, and only
+// while the TCP connection to the backend is up; the first such datagram of a connection fixes the
+// peer's port, which every reply goes to until the next connection. Its socket work runs on a strand
+// of the given io_context, which must be running while the server is used; the handler is called there.
 class UdpServer {
 public:
     UdpServer(asio::io_context& io, IUdpHandler& handler);
@@ -60,6 +67,13 @@ public:
     // they come from `backendAddress`; without one, none do. A loopback backend is listened for on
     // loopback only, any other on all local addresses. Returns once bound, or once the failure is logged.
     void Init(std::int32_t port, std::optional<asio::ip::address_v4> backendAddress);
+
+    // The TCP connection to the backend is up: forgets the peer of any earlier connection; the next
+    // datagram from the backend's address fixes the new one. Returns at once; takes effect in call
+    // order with EndConnection.
+    void BeginConnection();
+    // The TCP connection is gone: forgets the peer and drops every datagram until BeginConnection.
+    void EndConnection();
 
     // One datagram to the peer; dropped while there is none.
     void Send(std::string_view data);
@@ -79,6 +93,8 @@ private:
     void StartReceive(const std::shared_ptr<UdpState::Socket>& socket);
     void OnReceive(const std::shared_ptr<UdpState::Socket>& socket, const asio::error_code& ec, std::size_t count);
     void ReportForeignSender(const asio::ip::udp::endpoint& sender);
+    void ReportOtherPort(const asio::ip::udp::endpoint& sender);
+    void ForgetPeer();
     void Enqueue(std::string bytes);
     void SendNext();
 

@@ -4,7 +4,9 @@
 #include "support/core/RecordingListener.h"
 #include "backend/BackendCom.h"
 #include "backend/BackendProtocol.h"
+#include "backend/JsonTape.h"
 #include "backend/TcpClient.h"
+#include "backend/TcpLineBuffer.h"
 #include "engine/log/Log.h"
 #include "engine/log/LogCapture.h"
 #include "engine/time/TimerService.h"
@@ -17,6 +19,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <stdexcept>
 #include <string>
@@ -224,6 +227,106 @@ TEST_F(BackendComTest, AnUnfinishedLinePastOneMebibyteIsDroppedWithOneWarningAnd
     EXPECT_EQ(listener.Events(), (std::vector<std::string>{"OnConnected", Seen(DataStreamLine(7))}));
 }
 
+TEST_F(BackendComTest, ALineOfExactlyOneMebibytePassesAndOneByteMoreIsDropped) {
+    FakeBackend backend;
+    RecordingListener listener;
+    BackendCom link(ConfigFor(backend));
+    link.AddListener(listener);
+    link.Enable(timers);
+    ASSERT_TRUE(listener.WaitForCount("OnConnected", 1));
+
+    // A position sample padded with blanks to the length wanted: still one valid record.
+    const auto padded = [](float x, std::size_t length) {
+        std::string line = DataStreamLine(x);
+        line.append(length - line.size(), ' ');
+        return line;
+    };
+    constexpr std::size_t Limit = TcpLineBuffer::DefaultLimit;
+    struct Case {
+        std::size_t length;
+        bool passes;
+    };
+    const std::vector<Case> cases = {{Limit, true}, {Limit + 1, false}, {Limit + 1022, false}, {Limit - 1, true}};
+    std::size_t dropped = 0;
+    std::size_t passed = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const float x = static_cast<float>(i);
+        backend.Write(padded(x, cases[i].length) + "\r\n" + DataStreamLine(100 + x) + "\r\n");
+        (cases[i].passes ? passed : dropped) += 1;
+        ASSERT_TRUE(listener.WaitForPrefixCount("OnDataStream", passed + i + 1)) << cases[i].length;
+        const auto events = listener.Events();
+        EXPECT_EQ(events.back(), Seen(DataStreamLine(100 + x))) << cases[i].length;
+        if (cases[i].passes) EXPECT_EQ(events[events.size() - 2], Seen(DataStreamLine(x))) << cases[i].length;
+        EXPECT_EQ(log.Count(LogLevel::Warning, "TCP line longer than 1048576 bytes dropped"), dropped) << cases[i].length;
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error, "Cannot parse JSON"), 0u);
+    EXPECT_TRUE(link.IsConnected());
+}
+
+TEST_F(BackendComTest, TheWorkersParseBufferShrinksAfterALongRecord) {
+    FakeBackend backend;
+    RecordingListener listener;
+    std::vector<std::size_t> capacities; // seen on the worker, in the listener call, so after the decode
+    std::mutex mutex;
+    listener.onEvent = [&](const std::string& event) {
+        if (event.rfind("OnSteerMap ", 0) != 0 && event.rfind("OnDataStream", 0) != 0) return;
+        std::lock_guard lock(mutex);
+        capacities.push_back(BackendProtocol::ParseBufferCapacity());
+    };
+    BackendCom link(ConfigFor(backend));
+    link.AddListener(listener);
+    link.Enable(timers);
+    ASSERT_TRUE(listener.WaitForCount("OnConnected", 1));
+
+    const auto steerMap = [](int count) {
+        std::string line = R"({"ev":"SteerMap","map":[)";
+        for (int i = 0; i < count; ++i) line += i == 0 ? "3" : ",3";
+        return line + "]}";
+    };
+    backend.Write(steerMap(200000) + "\r\n" + DataStreamLine(1) + "\r\n");
+    backend.SendDatagram(steerMap(20000), link.GetUdpPort()); // as long as one datagram allows
+    backend.SendDatagram(DataStreamLine(2), link.GetUdpPort());
+    ASSERT_TRUE(listener.WaitForPrefixCount("OnDataStream", 2));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(capacities, std::vector<std::size_t>(4, JsonTape::NormalNodes));
+}
+
+TEST_F(BackendComTest, AQuietLinkLogsOnlyItsFirstAttemptAndFailureUntilItHasConnected) {
+    FakeBackend backend;
+    backend.StopListening();
+    RecordingListener listener;
+    BackendComConfig config = ConfigFor(backend);
+    config.quietAttempts = true;
+    BackendCom link(config);
+    link.AddListener(listener);
+    link.Enable(timers);
+    const std::string failure = "TcpClient: Connection refused (no backend yet; further attempts are not logged)";
+    ASSERT_TRUE(Eventually([&] { return log.Count(LogLevel::Info, failure) == 1; }));
+    double now = 0;
+    for (int tick = 0; tick < 3; ++tick) timers.Tick(now += BackendCom::MonitorInterval);
+
+    // It kept trying: once the backend is there, the next tick connects.
+    backend.Listen();
+    timers.Tick(now += BackendCom::MonitorInterval);
+    ASSERT_TRUE(listener.WaitForCount("OnConnected", 1));
+    EXPECT_EQ(log.Count(LogLevel::Info, "Try connect with IP: 127.0.0.1"), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Info, failure), 1u);
+
+    // After losing the connection the first attempt and failure are logged again, once.
+    backend.StopListening();
+    ASSERT_TRUE(listener.WaitForCount("OnDisconnected", 1));
+    timers.Tick(now += BackendCom::MonitorInterval);
+    ASSERT_TRUE(Eventually([&] { return log.Count(LogLevel::Info, failure) == 2; }));
+    for (int tick = 0; tick < 3; ++tick) timers.Tick(now += BackendCom::MonitorInterval);
+    backend.Listen();
+    timers.Tick(now += BackendCom::MonitorInterval);
+    ASSERT_TRUE(listener.WaitForCount("OnConnected", 2));
+
+    EXPECT_EQ(log.Count(LogLevel::Info, "Try connect with IP: 127.0.0.1"), 2u);
+    EXPECT_EQ(log.Count(LogLevel::Info, failure), 2u);
+    for (const auto& line : log.Lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+}
+
 TEST_F(BackendComTest, AfterABackendRestartTheNextTickReconnectsAndListenersSeeOnConnectedAgain) {
     FakeBackend backend;
     RecordingListener listener;
@@ -355,19 +458,88 @@ TEST_F(BackendComTest, UdpFromAnyOtherAddressIsDroppedWithAWarningAndNeverAnswer
     EXPECT_EQ(warnings, 1u); // once per foreign address
 }
 
-TEST_F(BackendComTest, UdpRepliesGoToTheBackendsLatestSender) {
+std::size_t Warnings(const LogCapture& log) {
+    std::size_t warnings = 0;
+    for (const auto& line : log.Lines()) warnings += line.level == LogLevel::Warning;
+    return warnings;
+}
+
+TEST_F(BackendComTest, TheUdpPeerPortIsFixedForAConnectionAndTakenAnewOnReconnection) {
     FakeBackend backend("127.0.0.1");
     FakeBackend sameHostOtherPort("127.0.0.1");
+    RecordingListener listener;
     BackendCom link(ConfigFor(backend));
+    link.AddListener(listener);
     link.Enable(timers);
+    ASSERT_TRUE(listener.WaitForCount("OnConnected", 1));
+    const std::int32_t port = link.GetUdpPort();
 
-    backend.SendDatagram(Ping, link.GetUdpPort());
+    backend.SendDatagram(Ping, port);
     ASSERT_TRUE(backend.WaitForDatagrams(1));
-    sameHostOtherPort.SendDatagram(Ping, link.GetUdpPort());
-    ASSERT_TRUE(sameHostOtherPort.WaitForDatagrams(1));
+    // Many datagrams from another port of the backend's address: none is handled or answered, and
+    // the log says so once.
+    for (int i = 0; i < 50; ++i) sameHostOtherPort.SendDatagram(i % 2 ? Ping : DataStreamLine(9), port);
+    backend.SendDatagram(DataStreamLine(1), port);
+    ASSERT_TRUE(listener.WaitForPrefixCount("OnDataStream", 1));
     link.SendWheelAngle(4.0f, 1);
+    ASSERT_TRUE(backend.WaitForDatagrams(2));
+    EXPECT_EQ(backend.Datagrams(), (std::vector<std::string>{Pong, "{\"ev\":\"WheelAngle\",\"angle\":4,\"aggr\":1}\r\n"}));
+    EXPECT_TRUE(sameHostOtherPort.Datagrams().empty());
+    EXPECT_EQ(listener.Events(), (std::vector<std::string>{"OnConnected", Seen(DataStreamLine(1))}));
+    const std::string otherPortDropped = "UDP datagram from 127.0.0.1:" + std::to_string(sameHostOtherPort.UdpPort()) +
+                                         " dropped: the backend sends from port " + std::to_string(backend.UdpPort()) +
+                                         " on this connection";
+    EXPECT_EQ(log.Count(LogLevel::Warning, otherPortDropped), 1u);
+    EXPECT_EQ(Warnings(log), 1u);
+
+    // The backend restarts and now speaks from the other port: the new connection takes it.
+    backend.StopListening();
+    ASSERT_TRUE(listener.WaitForCount("OnDisconnected", 1));
+    link.SendWheelAngle(5.0f, 1); // between connections there is no peer
+    backend.Listen();
+    timers.Tick(BackendCom::MonitorInterval);
+    ASSERT_TRUE(listener.WaitForCount("OnConnected", 2));
+    sameHostOtherPort.SendDatagram(Ping, port);
+    ASSERT_TRUE(sameHostOtherPort.WaitForDatagrams(1));
+    for (int i = 0; i < 10; ++i) backend.SendDatagram(Ping, port);
+    sameHostOtherPort.SendDatagram(DataStreamLine(2), port);
+    ASSERT_TRUE(listener.WaitForPrefixCount("OnDataStream", 2));
+    link.SendWheelAngle(-1.5f, 3);
     ASSERT_TRUE(sameHostOtherPort.WaitForDatagrams(2));
-    EXPECT_EQ(backend.Datagrams().size(), 1u);
+    EXPECT_EQ(sameHostOtherPort.Datagrams(),
+              (std::vector<std::string>{Pong, "{\"ev\":\"WheelAngle\",\"angle\":-1.5,\"aggr\":3}\r\n"}));
+    EXPECT_EQ(backend.Datagrams().size(), 2u);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "UDP datagram from 127.0.0.1:" + std::to_string(backend.UdpPort()) +
+                                               " dropped: the backend sends from port " +
+                                               std::to_string(sameHostOtherPort.UdpPort()) + " on this connection"),
+              1u);
+}
+
+TEST_F(BackendComTest, UdpDatagramsBeforeTheConnectionAreDroppedAndFixNoPeer) {
+    FakeBackend backend("127.0.0.1");
+    FakeBackend sameHostOtherPort("127.0.0.1");
+    FakeBackend stranger("127.0.0.2");
+    backend.StopListening(); // the TCP port refuses for now
+    RecordingListener listener;
+    BackendCom link(ConfigFor(backend));
+    link.AddListener(listener);
+    link.Enable(timers);
+    ASSERT_TRUE(Eventually([&] { return log.Count(LogLevel::Error, "Connection refused") == 1; }));
+    const std::int32_t port = link.GetUdpPort();
+
+    sameHostOtherPort.SendDatagram(Ping, port);
+    sameHostOtherPort.SendDatagram(DataStreamLine(9), port);
+    // The stranger's warning shows that the datagrams before it have been taken off the socket.
+    stranger.SendDatagram(Ping, port);
+    ASSERT_TRUE(Eventually([&] { return log.ContainsSubstring(LogLevel::Warning, "UDP datagram from 127.0.0.2:"); }));
+
+    backend.Listen();
+    timers.Tick(BackendCom::MonitorInterval);
+    ASSERT_TRUE(listener.WaitForCount("OnConnected", 1));
+    backend.SendDatagram(Ping, port);
+    ASSERT_TRUE(backend.WaitForDatagrams(1));
+    EXPECT_TRUE(sameHostOtherPort.Datagrams().empty());
+    EXPECT_EQ(listener.Events(), (std::vector<std::string>{"OnConnected"}));
 }
 
 TEST_F(BackendComTest, TheUdpPortIsBoundToLoopbackOnlyForALoopbackBackend) {

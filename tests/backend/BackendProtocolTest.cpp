@@ -2,6 +2,7 @@
 
 #include "backend/AsciiText.h"
 #include "backend/BackendProtocol.h"
+#include "backend/JsonTape.h"
 #include "backend/JsonWriter.h"
 
 #include <cmath>
@@ -329,6 +330,29 @@ TEST(BackendProtocolDecode, EscapesAreResolvedInKeysAndValues) {
     EXPECT_EQ(status.ev, "GnssStatus");
     EXPECT_EQ(status.result.MAC, "a\"b\\c/d\n");
     EXPECT_EQ(status.result.status, "\xC3\xA4\xF0\x9F\x98\x80?x");
+}
+
+TEST(BackendProtocolDecode, ALongRecordLeavesTheParseBufferAtItsNormalSize) {
+    std::string longMap = R"({"ev":"SteerMap","map":[)";
+    for (int i = 0; i < 200000; ++i) longMap += i == 0 ? "7" : ",7";
+    longMap += "]}";
+    // Parsed to its last node and then refused: the buffer grew as far as for a record that fits.
+    const std::string refused = longMap.substr(0, longMap.size() - 2) + ",1.5]}";
+    struct Case {
+        const std::string* line;
+        ReceivedRecord::Outcome outcome;
+    };
+    for (const Case& c : {Case{&longMap, ReceivedRecord::Outcome::Record}, Case{&refused, ReceivedRecord::Outcome::NotParsed}}) {
+        const ReceivedRecord received = BackendProtocol::Decode(*c.line);
+        ASSERT_EQ(received.outcome, c.outcome);
+        if (c.outcome == ReceivedRecord::Outcome::Record) {
+            EXPECT_EQ(std::get<SteerMap>(received.record).map, std::vector<std::int32_t>(200000, 7));
+        }
+        EXPECT_EQ(BackendProtocol::ParseBufferCapacity(), JsonTape::NormalNodes);
+    }
+    // A position sample fits the normal size as it is.
+    EXPECT_EQ(BackendProtocol::Decode(DataStreamLine).outcome, ReceivedRecord::Outcome::Record);
+    EXPECT_EQ(BackendProtocol::ParseBufferCapacity(), JsonTape::NormalNodes);
 }
 
 TEST(AsciiTextTest, ReceivedBytesAboveAsciiBecomeQuestionMarks) {

@@ -47,6 +47,73 @@ TEST(TcpLineBufferTest, HandsOverCompleteLinesWithTheReadThatCompletesThem) {
     }
 }
 
+// Feeds `stream` in reads of `chunk` bytes and collects what is handed over.
+struct Fed {
+    std::string lines;
+    int overflows = 0;
+};
+
+Fed Feed(TcpLineBuffer& buffer, const std::string& stream, std::size_t chunk) {
+    Fed fed;
+    for (std::size_t at = 0; at < stream.size(); at += chunk) {
+        const TcpLineBuffer::Result result = buffer.Append(std::string_view(stream).substr(at, chunk));
+        fed.lines += result.lines;
+        fed.overflows += result.overflowed ? 1 : 0;
+    }
+    return fed;
+}
+
+TEST(TcpLineBufferTest, TheLimitIsExactWhereverTheReadsSplitTheLine) {
+    constexpr std::size_t Limit = 16;
+    const std::string x15(15, 'x');
+    // A CR inside a line is one of its bytes; only CR LF ends it.
+    const std::vector<std::string> lines = {"",         "x",        x15,          x15 + "x",   x15 + "xx",
+                                            x15 + "xxx", x15 + "\r", x15 + "x\r", "\r" + x15, std::string(40, 'y')};
+    for (const std::string& line : lines) {
+        const std::string stream = "before\r\n" + line + "\r\nafter\r\n";
+        const bool passes = line.size() <= Limit;
+        // Every read size, so that the limit and the CR LF fall on and around every read boundary.
+        for (std::size_t chunk = 1; chunk <= stream.size(); ++chunk) {
+            TcpLineBuffer buffer(Limit);
+            const Fed fed = Feed(buffer, stream, chunk);
+            EXPECT_EQ(fed.lines, passes ? stream : "before\r\nafter\r\n") << line.size() << " bytes, reads of " << chunk;
+            EXPECT_EQ(fed.overflows, passes ? 0 : 1) << line.size() << " bytes, reads of " << chunk;
+            EXPECT_EQ(buffer.TailSize(), 0u);
+        }
+    }
+}
+
+TEST(TcpLineBufferTest, TheDefaultLimitIsExactInTheClientsReadSize) {
+    constexpr std::size_t Limit = TcpLineBuffer::DefaultLimit;
+    struct Case {
+        std::size_t length;
+        bool passes;
+    };
+    const std::vector<Case> cases = {{Limit - 1, true}, {Limit, true}, {Limit + 1, false}, {Limit + 1022, false},
+                                     {Limit + 1023, false}};
+    for (const Case& c : cases) {
+        const std::string stream = std::string(c.length, 'x') + "\r\nnext\r\n";
+        for (std::size_t chunk : {std::size_t{1024}, std::size_t{1000}}) {
+            TcpLineBuffer buffer;
+            const Fed fed = Feed(buffer, stream, chunk);
+            EXPECT_EQ(fed.lines.size(), (c.passes ? c.length + 2 : 0) + 6) << c.length << ", reads of " << chunk;
+            EXPECT_EQ(fed.lines.substr(fed.lines.size() - 6), "next\r\n");
+            EXPECT_EQ(fed.overflows, c.passes ? 0 : 1) << c.length << ", reads of " << chunk;
+        }
+    }
+}
+
+TEST(TcpLineBufferTest, ALongLineLeavesNoLargeBuffersBehind) {
+    const std::string longLine = std::string(TcpLineBuffer::DefaultLimit, 'x') + "\r\n";
+    const std::string overLong = std::string(TcpLineBuffer::DefaultLimit + 5000, 'y') + "\r\n";
+    for (const std::string* stream : {&longLine, &overLong}) {
+        TcpLineBuffer buffer;
+        Feed(buffer, *stream, 1024);
+        Feed(buffer, "{\"ev\":\"Ping\"}\r\n", 1024);
+        EXPECT_LE(buffer.Capacity(), 2 * TcpLineBuffer::NormalCapacity) << stream->size() << " bytes";
+    }
+}
+
 TEST(TcpLineBufferTest, ClearForgetsTheTailAndAnyDropping) {
     TcpLineBuffer buffer(4);
     buffer.Append("123456");
