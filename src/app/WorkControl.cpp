@@ -133,7 +133,10 @@ void WorkControl::LoadData() {
 }
 
 void WorkControl::MigrateIfLegacy(WorkData& workData) {
-    WorkDataMigration::ConvertLoadedWork(*workName, workData, [&] { return store->BackupBeforeMigration(*workName); });
+    const WorkDataMigration::Outcome outcome =
+        WorkDataMigration::ConvertLoadedWork(*workName, workData, [&] { return store->BackupBeforeMigration(*workName); });
+    frameNotConverted = outcome.notPossible;
+    carried.frameVersion = workData.frameVersion;
 }
 
 void WorkControl::HandOff(const WorkData& workData) {
@@ -169,7 +172,7 @@ void WorkControl::KeepUnreadableWork() {
 WorkData WorkControl::CollectWorkData() {
     WorkData workData;
     workData.appVersion = settings->AppVersion();
-    workData.frameVersion = WorkDataMigration::currentFrameVersion;
+    workData.frameVersion = frameNotConverted ? carried.frameVersion : WorkDataMigration::currentFrameVersion;
     workData.refPathList = carried.refPathList;
     workData.areaObjectList = carried.areaObjectList;
     workData.cultivationList = carried.cultivationList;
@@ -181,7 +184,11 @@ WorkData WorkControl::CollectWorkData() {
 }
 
 void WorkControl::SaveProcedure() {
-    if (archiveMode || !workName || !store || savesBlocked || stopped) return;
+    if (archiveMode || !workName || !store || stopped) return;
+    if (savesBlocked) {
+        lastSaveFailed = true;
+        return;
+    }
     if (savingOngoing.exchange(true)) return;
     // This save carries the origin the backend may have supplied.
     utmSavePending = false;
@@ -210,7 +217,8 @@ bool WorkControl::SaveData(const WorkData& workData) {
     if (written)
         Log::Info("Work data saved in file: " + *workName);
     else
-        Log::Error("Work data not saved in file: " + *workName + "; the next save tries again");
+        Log::Error("Work data not saved in file: " + *workName + "; the file keeps its last saved content");
+    lastSaveFailed = !written;
     savingOngoing = false;
     return written;
 }

@@ -58,6 +58,9 @@ public:
     std::optional<std::string> workName;
     // A save is running; set on the main loop, cleared by the save thread.
     std::atomic<bool> savingOngoing{false};
+    // The latest save did not write the work (or could not be made at all); set when a save ends,
+    // read once savingOngoing is clear. The quit dialog tells the driver.
+    std::atomic<bool> lastSaveFailed{false};
     // The settings changed on a worker thread and are written on the next frame.
     std::atomic<bool> shouldSaveSettings{false};
 
@@ -119,6 +122,9 @@ private:
     std::atomic<bool> archiveMode{false};
     // The file could not be read and no copy of it could be kept: it is never written over.
     bool savesBlocked = false;
+    // The work is legacy and could not be converted: it is saved in its own frame version
+    // (carried.frameVersion), never marked as converted.
+    bool frameNotConverted = false;
 
     mutable std::mutex stateMutex; // utm, gnssMac, macToStore, utmSavePending
     std::optional<SerializableUtmObject> utm;

@@ -86,10 +86,19 @@ FileResult StorageFiles::RemoveFile(const std::filesystem::path& path) {
 
 std::filesystem::path StorageFiles::UniqueSibling(const std::filesystem::path& path, std::string_view purpose) {
     static std::atomic<std::uint64_t> counter{0};
-    std::string name(".");
-    name.append(path.filename().string()).append(".").append(purpose);
-    name.append(".").append(std::to_string(::getpid())).append(".").append(std::to_string(counter.fetch_add(1))).append(".part");
-    return path.parent_path() / name;
+    // The file system takes names of at most 255 bytes: the name it is made for is cut short (at a
+    // character's start) so that the longest name a work may have still gets its copy.
+    constexpr std::size_t longestName = 255;
+    std::string tail(".");
+    tail.append(purpose).append(".").append(std::to_string(::getpid())).append(".").append(std::to_string(counter.fetch_add(1))).append(".part");
+    std::string name = path.filename().string();
+    const std::size_t room = longestName > tail.size() + 1 ? longestName - tail.size() - 1 : 0;
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return path.parent_path() / ("." + name + tail);
 }
 
 FileResult StorageFiles::CopyNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {

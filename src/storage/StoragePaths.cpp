@@ -70,4 +70,18 @@ bool StoragePaths::IsRoot(std::string_view subPath) {
     return normal.empty() || normal == ".";
 }
 
+std::string StoragePaths::DamagedCopyOf(std::string_view fileName) {
+    constexpr std::string_view marker = ".damaged";
+    std::size_t at = fileName.rfind(marker);
+    if (at == std::string_view::npos || at == 0) return {};
+    std::string_view rest = fileName.substr(at + marker.size());
+    if (!rest.empty()) {
+        // ".damaged.N": N is a number from 2 on, as MakeDamagedFilePath gives them.
+        if (rest.front() != '.' || rest.size() < 2 || rest[1] == '0') return {};
+        for (char c : rest.substr(1))
+            if (c < '0' || c > '9') return {};
+    }
+    return std::string(fileName.substr(0, at));
+}
+
 } // namespace tarvisk

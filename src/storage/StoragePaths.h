@@ -26,6 +26,10 @@ public:
     static bool IsPlainName(std::string_view name);
     // Whether `subPath` (already IsInside) names the store's root itself, like "" or "./".
     static bool IsRoot(std::string_view subPath);
+
+    // The name of the file a damaged copy was kept of ("north.twd.damaged", "north.tmp.damaged.3" →
+    // "north.twd", "north.tmp"), or "" when `fileName` is no damaged copy's name.
+    static std::string DamagedCopyOf(std::string_view fileName);
 };
 
 } // namespace tarvisk

@@ -108,6 +108,7 @@ WorkDataMigration::Outcome WorkDataMigration::ConvertLoadedWork(
     if (workData.utmObject && workData.frameVersion <= 0 && !std::isfinite(Utils::OriginConvergence(*workData.utmObject))) {
         outcome.logLine = "Frame migration: '" + name + "' not possible - the UTM origin gives no grid convergence, positions stay in frame " +
                           std::to_string(workData.frameVersion);
+        outcome.notPossible = true;
         engine::Log::Warning(outcome.logLine);
         return outcome;
     }

@@ -42,6 +42,9 @@ public:
     // otherwise the not-needed line is logged. Returns the line.
     struct Outcome {
         bool converted = false;
+        // A legacy work whose origin gives no convergence: it stays in its frame and must keep its
+        // frame version when written, or its positions would be taken for converted ones.
+        bool notPossible = false;
         std::int32_t fromFrame = 0;
         std::int64_t coordinates = 0;
         std::optional<std::string> copyPath;

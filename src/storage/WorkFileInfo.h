@@ -11,6 +11,9 @@ struct WorkFileInfo {
     std::string name;    // a file's name without extension, or a folder's name
     std::chrono::system_clock::time_point writeTimestamp;
     bool isDirectory = false;
+    // A damaged copy kept of a work file or of its temporary file ("north.twd.damaged"): listed so
+    // that it can be seen and removed; `name` is then the copy's whole file name. It is not a work.
+    bool isDamagedCopy = false;
 
     friend bool operator==(const WorkFileInfo&, const WorkFileInfo&) = default;
 };

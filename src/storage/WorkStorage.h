@@ -15,18 +15,48 @@ namespace tarvisk {
 
 // The file store of works: the folder "WorkData" of the application's data folder, in which each
 // work is a work file ("<sub-path>.twd") and folders group works. Beside a work file may lie its
-// temporary file ("<sub-path>.tmp", a save in progress) and its pre-migration copy
-// ("<sub-path>.twd.preframefix"); moving or removing a work takes them along.
+// temporary file ("<sub-path>.tmp", a save in progress), its pre-migration copy
+// ("<sub-path>.twd.preframefix") and damaged copies of either ("<sub-path>.twd.damaged[.N]",
+// "<sub-path>.tmp.damaged[.N]"); renaming or removing a work takes them all along. Damaged copies
+// are listed (they may be all that is left of a work); pre-migration copies are not.
 //
 // Sub-paths and names come from the user: a sub-path that is absolute or has a ".." part, and a new
 // name that is empty of meaning ("." or "..") or has a separator, are refused, so no operation ever
-// reaches outside the store. A rename never replaces anything. Refusals are logged with the
-// operation's failure line (or thrown, where the operation passes failures on).
+// reaches outside the store. A new name is also refused when it is longer than maxNameLength, so
+// that every file that goes with a work can be made. A rename never replaces anything. Refusals are
+// logged with the operation's failure line (or thrown, where the operation passes failures on).
 class WorkStorage {
 public:
     static constexpr std::string_view folderName = "WorkData";
     static constexpr std::string_view extension = ".twd";
     static constexpr std::string_view legacyBackupSuffix = ".preframefix";
+    // The longest work or folder name, in bytes of UTF-8 (a Polish letter takes two): the longest
+    // names that go with a work, "<name>.twd.preframefix" and "<name>.twd.damaged.999", then just
+    // fit the file system's 255.
+    static constexpr std::size_t maxNameLength = 239;
+
+    // Why a name cannot be given to a new or renamed work or folder.
+    enum class NameProblem : std::int32_t {
+        none = 0,
+        empty = 1,
+        separator = 2,  // holds "/", a backslash or a NUL character
+        dotName = 3,    // "." or ".."
+        tooLong = 4,    // longer than maxNameLength
+        workExists = 5, // a work (or another file) of that name is there
+        folderExists = 6,
+    };
+    // The checks that need no file: empty, separator, dot name, too long. For a work the length
+    // counted is that of the work file's name without its extension.
+    static NameProblem CheckName(std::string_view name, bool forWork);
+    // A new work `name` in the folder `folderSubPath`.
+    NameProblem CheckNewWorkName(std::string_view folderSubPath, std::string_view name) const;
+    // A new folder `name` in the folder `parentSubPath`.
+    NameProblem CheckNewFolderName(std::string_view parentSubPath, std::string_view name) const;
+    // `newName` for the listed item `itemSubPath` (a folder or a work file). The item's own name is
+    // no problem (renaming to it changes nothing).
+    NameProblem CheckRename(std::string_view itemSubPath, std::string_view newName) const;
+    // The problem in a few words, for the log.
+    static std::string Describe(NameProblem problem);
 
     // The store of the application's data folder; creates the store's folder when it is missing.
     explicit WorkStorage(const engine::DataDirectory& dataDirectory);
@@ -47,13 +77,15 @@ public:
     // Throws like Create.
     void CreateDirectory(std::string_view dirSubPath) const;
     bool DirectoryExists(std::string_view dirSubPath) const;
-    // `itemPath` as listed by GetFiles. Logs and returns; never throws.
+    // `itemPath` as listed by GetFiles: a folder with its content, a work with everything that goes
+    // with it, or one damaged copy. Logs and returns; never throws.
     void RemoveFileOrDirectory(std::string_view itemPath) const;
-    // Renames in place (never into another folder). Logs and returns; never throws.
+    // Renames in place (never into another folder); a work's companions follow it. A damaged copy
+    // is not renamed by itself. Logs and returns; never throws.
     void RenamingFileOrDirectory(std::string_view itemSubPath, std::string_view newName) const;
     static std::string PathJoin(std::string_view path1, std::string_view path2);
-    // Work files (extension ".twd" in any case) and then folders directly in the folder, in the order
-    // the file system lists them. Never throws.
+    // Work files (extension ".twd" in any case), then the damaged copies, then folders directly in
+    // the folder, each in the order the file system lists them. Never throws.
     std::vector<WorkFileInfo> GetFiles(std::string_view subPath = {}) const;
     // Copies the work file to "<work file>.preframefix" unless that exists (it keeps the oldest
     // legacy state). The copy's path when it exists afterwards.

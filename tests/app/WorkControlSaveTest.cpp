@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -152,6 +153,24 @@ TEST_F(WorkControlSave, LegacyWorkIsConvertedOnEveryLoadUntilSaved) {
         EXPECT_TRUE(log.Contains(LogLevel::Info, "Frame migration: 'fields/north' not needed - already in frame 1"));
         EXPECT_EQ(engine::Files::ReadAllBytes(copy), copyBytes);
     }
+}
+
+TEST_F(WorkControlSave, ALegacyWorkThatCannotBeConvertedIsSavedInItsOwnFrame) {
+    // An origin without a grid convergence: the positions stay as they were, so the saved work must
+    // not claim the current frame (it would never be converted, nor its positions trusted).
+    WorkData legacy = FullWork();
+    legacy.frameVersion = 0;
+    legacy.utmObject->NZero = std::numeric_limits<double>::infinity();
+    WriteWork(legacy);
+    LogCapture log;
+    Open();
+    EXPECT_TRUE(log.ContainsSubstring(LogLevel::Warning, "Frame migration: 'fields/north' not possible - "));
+    SaveNow();
+    const auto saved = ReadWork();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->frameVersion, 0);
+    EXPECT_EQ(saved->refPathList, legacy.refPathList);
+    EXPECT_FALSE(fs::exists(WorkPath().string() + std::string(WorkStorage::legacyBackupSuffix)));
 }
 
 TEST_F(WorkControlSave, WorkWithoutOriginNeedsNoConversion) {

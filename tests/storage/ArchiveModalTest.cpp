@@ -1,4 +1,5 @@
 #include "DialogFixture.h"
+#include "StorageTestWorks.h"
 
 #include "storage/panels/ArchiveModal.h"
 
@@ -108,6 +109,62 @@ TEST_F(ArchiveModalTest, RenamingSelectsTheEntryUnderItsNewName) {
     }
     EXPECT_TRUE(store.FileExists("meadows/south"));
     EXPECT_FALSE(Shown("Canvas/ArchiveModal/ReportPanel"));
+}
+
+TEST_F(ArchiveModalTest, ARefusedNewNameSaysWhy) {
+    MakeWork("fields/south");
+    modal.Open();
+    ClickRow("fields");
+    ClickRow("fields/north.twd");
+    ASSERT_TRUE(Press("Canvas/ArchiveModal/RenameButton"));
+    const struct {
+        std::string name;
+        const char* reason;
+    } cases[] = {
+        {"north", ""}, // its own name: renaming changes nothing
+        {"south", "A work with this name already exists"},
+        {"", "Enter a name"},
+        {"a/b", "A name cannot contain \"/\" or \"\\\""},
+        {std::string(WorkStorage::maxNameLength + 1, 'x'), "The name is too long; shorten it"},
+        {"east", ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Type("Canvas/ArchiveModal/RenamePanel/NameInput", c.name));
+        EXPECT_EQ(TextOf("Canvas/ArchiveModal/RenamePanel/NameReasonText"), c.reason) << c.name;
+        EXPECT_EQ(Enabled("Canvas/ArchiveModal/RenamePanel/AcceptButton"), *c.reason == '\0') << c.name;
+    }
+}
+
+TEST_F(ArchiveModalTest, ADamagedCopyCanBeRemovedButIsRenamedOnlyWithItsWork) {
+    WriteBytes(store.WorkFilePath("fields/north").string() + ".damaged", {1, 2});
+    modal.Open();
+    ClickRow("fields");
+    ClickRow("fields/north.twd.damaged");
+    EXPECT_FALSE(Enabled("Canvas/ArchiveModal/RenameButton"));
+    EXPECT_TRUE(Enabled("Canvas/ArchiveModal/RemoveButton"));
+    EXPECT_FALSE(Shown("Canvas/ArchiveModal/ReportPanel"));
+    // Its work's rename takes it along.
+    ClickRow("fields/north.twd");
+    ASSERT_TRUE(Press("Canvas/ArchiveModal/RenameButton"));
+    ASSERT_TRUE(Type("Canvas/ArchiveModal/RenamePanel/NameInput", "east"));
+    ASSERT_TRUE(Press("Canvas/ArchiveModal/RenamePanel/AcceptButton"));
+    EXPECT_EQ(SubPaths(modal.fileList()), (std::vector<std::string>{"fields", "fields/east.twd.damaged", "fields/east.twd", "empty.twd"}));
+
+    ClickRow("fields/east.twd.damaged");
+    ASSERT_TRUE(Press("Canvas/ArchiveModal/RemoveButton"));
+    EXPECT_EQ(TextOf("Canvas/ArchiveModal/RemovePanel/PathText"), "fields/east.twd.damaged");
+    ASSERT_TRUE(Press("Canvas/ArchiveModal/RemovePanel/YesButton"));
+    EXPECT_EQ(SubPaths(modal.fileList()), (std::vector<std::string>{"fields", "fields/east.twd", "empty.twd"}));
+    EXPECT_TRUE(store.FileExists("fields/east"));
+}
+
+TEST_F(ArchiveModalTest, ADoubleClickOnAWorkViewsIt) {
+    settings.SetArchiveMode(false);
+    ClickRow("fields");
+    ASSERT_TRUE(modal.fileList().FindItem("fields/north.twd")->button->DoubleClick());
+    EXPECT_EQ(workScreens, 1);
+    EXPECT_TRUE(settings.ArchiveMode());
+    EXPECT_EQ(settings.WorkFileName(), "fields/north.twd");
 }
 
 TEST_F(ArchiveModalTest, ComingBackFromAViewedWorkReopensTheDialogWithTheWorkSelected) {

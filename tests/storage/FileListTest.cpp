@@ -1,4 +1,5 @@
 #include "DialogFixture.h"
+#include "StorageTestWorks.h"
 
 #include "engine/controls/Image.h"
 #include "engine/controls/ScrollList.h"
@@ -22,8 +23,13 @@ public:
         selectedBefore.push_back(selected ? selected->subPath : "<none>");
         if (then) then();
     }
+    void OnItemDoubleClicked(FileItem& item) override {
+        const FileItem* selected = list.SelectedItem();
+        doubleClicked.push_back(item.subPath + " chosen: " + (selected ? selected->subPath : "<none>"));
+    }
     FileList& list;
     std::vector<std::string> clicked;
+    std::vector<std::string> doubleClicked;
     std::vector<std::string> selectedBefore;
     std::function<void()> then;
 };
@@ -148,6 +154,44 @@ TEST_F(FileListTest, AClickTellsTheHandlersFirstThenMovesTheSelectionAndTogglesA
     ASSERT_TRUE(Row("zeta").button->Press());
     EXPECT_EQ(Selected(list), "<none>");
     EXPECT_EQ(list.itemsList.size(), 8u);
+}
+
+TEST_F(FileListTest, ADoubleClickChoosesTheRowFirstThenTellsTheHandlers) {
+    MakeStore();
+    list.ReloadList(FileType::both);
+    list.AddHandler(handler);
+
+    // A double click alone (no click before it) is a click and then the double click.
+    ASSERT_TRUE(Row("new.twd").button->DoubleClick());
+    EXPECT_EQ(handler.clicked, (std::vector<std::string>{"new.twd"}));
+    EXPECT_EQ(handler.doubleClicked, (std::vector<std::string>{"new.twd chosen: new.twd"}));
+    // As a front end sends it: the click of the first press, then the double click, which does not
+    // click again (a folder stays as the click left it).
+    ASSERT_TRUE(Row("alpha").button->Press());
+    ASSERT_TRUE(Row("alpha").button->DoubleClick());
+    EXPECT_EQ(handler.clicked, (std::vector<std::string>{"new.twd", "alpha"}));
+    EXPECT_EQ(handler.doubleClicked, (std::vector<std::string>{"new.twd chosen: new.twd", "alpha chosen: alpha"}));
+    EXPECT_TRUE(Row("alpha").isOpened);
+    // A hidden row takes no double click.
+    EXPECT_FALSE(Row("alpha/inner/deep.twd").button->DoubleClick());
+    EXPECT_EQ(handler.doubleClicked.size(), 2u);
+}
+
+TEST_F(FileListTest, DamagedCopiesAreListedAmongTheFilesWithTheirWholeName) {
+    MakeWork("north", 2);
+    WriteBytes(store.WorkFilePath("north").string() + ".damaged", {1, 2, 3});
+    WriteBytes(store.WorkFilePath("north").string() + ".preframefix", {1});
+    list.ReloadList(FileType::both);
+    EXPECT_EQ(SubPaths(list), (std::vector<std::string>{"north.twd.damaged", "north.twd"}));
+    const FileItem& copy = Row("north.twd.damaged");
+    EXPECT_TRUE(copy.isDamagedCopy);
+    EXPECT_FALSE(copy.IsWork());
+    EXPECT_EQ(copy.nameText->text(), "north.twd.damaged");
+    EXPECT_EQ(copy.icon->sprite(), FileItem::damagedSprite);
+    EXPECT_FALSE(copy.dateText->text().empty());
+    EXPECT_TRUE(Row("north.twd").IsWork());
+    list.ReloadList(FileType::directory);
+    EXPECT_TRUE(list.itemsList.empty());
 }
 
 TEST_F(FileListTest, SearchShowsMatchingRowsAndTheFoldersAboveThemIgnoringCase) {

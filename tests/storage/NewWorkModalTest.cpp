@@ -1,6 +1,7 @@
 #include "DialogFixture.h"
 #include "StorageTestWorks.h"
 
+#include "engine/controls/Text.h"
 #include "engine/controls/Toggle.h"
 #include "storage/panels/NewWorkModal.h"
 #include "storage/panels/SelectPathModal.h"
@@ -64,30 +65,66 @@ TEST_F(NewWorkModalTest, ShowingStartsAtTheRootWithoutTemplateOverFilesAndFolder
     EXPECT_EQ(SubPaths(modal.fileList()), (std::vector<std::string>{"fields", "fields/north.twd", "south.twd"}));
 }
 
-TEST_F(NewWorkModalTest, RefusesAnEmptyNameAndOneTakenInTheChosenFolder) {
+TEST_F(NewWorkModalTest, ARefusedNameSaysWhyAndCannotBeCreated) {
     MakeWork("fields/north");
     modal.ShowModal();
+    std::string tooLongPolish;
+    for (int i = 0; i < 120; ++i) tooLongPolish += "ł"; // 240 bytes
     const struct {
         const char* folder;
-        const char* name;
-        bool refused;
+        std::string name;
+        const char* reason; // the built-in text shown beside the field; "" when accepted
+        const char* identifier;
     } cases[] = {
-        {"", "", true},         {"", "north", false},       {"fields", "north", true},
-        {"fields", "NORTH2", false}, {"", "fields/north", true}, {"", "..", true},
+        {"", "", "Enter a name", "name_problem_empty"},
+        {"", ".TWD", "Enter a name", "name_problem_empty"},
+        {"", "north", "", ""},
+        {"fields", "north", "A work with this name already exists", "new_work_name_taken"},
+        {"fields", "NORTH2", "", ""},
+        {"", "fields/north", "A name cannot contain \"/\" or \"\\\"", "name_problem_separator"},
+        {"", "a\\b", "A name cannot contain \"/\" or \"\\\"", "name_problem_separator"},
+        {"", "..", "A name cannot be \".\" or \"..\"", "name_problem_dots"},
+        {"", ".", "A name cannot be \".\" or \"..\"", "name_problem_dots"},
+        // Every file that goes with a work still fits the file system's 255 bytes.
+        {"", std::string(239, 'x'), "", ""},
+        {"", std::string(239, 'x') + ".twd", "", ""},
+        {"", std::string(240, 'x'), "The name is too long; shorten it", "name_problem_too_long"},
+        {"fields", tooLongPolish, "The name is too long; shorten it", "name_problem_too_long"},
+        {"", "fields", "", ""},
     };
     for (const auto& c : cases) {
+        const std::string what = std::string(c.folder) + " / " + c.name.substr(0, 20) + " (" + std::to_string(c.name.size()) + ")";
         modal.SetSavePath(c.folder);
         SetName(c.name);
-        EXPECT_EQ(NameRefused(), c.refused) << c.folder << " / " << c.name;
+        const bool refused = *c.reason != '\0';
+        EXPECT_EQ(NameRefused(), refused) << what;
+        EXPECT_EQ(TextOf("Canvas/NewWorkModal/NameReasonText"), c.reason) << what;
+        EXPECT_EQ(eng.controls().Get<engine::Text>("Canvas/NewWorkModal/NameReasonText").langIdentifier(), c.identifier) << what;
+        EXPECT_EQ(modal.acceptButton->IsInteractable(), !refused) << what;
+        EXPECT_EQ(store.CheckNewWorkName(c.folder, c.name) != WorkStorage::NameProblem::none, refused) << what;
     }
 
+    // The create button takes no press while the name is refused, and an accept from elsewhere
+    // still checks the name.
     modal.SetSavePath("fields");
     SetName("north");
-    Accept();
+    EXPECT_FALSE(Press("Canvas/NewWorkModal/AcceptButton"));
     SetName("");
-    Accept();
+    modal.OnAcceptClick();
     EXPECT_EQ(workScreens, 0);
     EXPECT_TRUE(modal.IsShown());
+
+    // A name the store can keep is created, with its pre-migration copy and damaged copy possible.
+    const std::string longest(239, 'y');
+    modal.SetSavePath("");
+    SetName(longest);
+    Accept();
+    EXPECT_EQ(workScreens, 1);
+    ASSERT_TRUE(store.FileExists(longest));
+    ASSERT_TRUE(store.Save(longest, SampleWork()));
+    EXPECT_TRUE(store.BackupBeforeMigration(longest));
+    EXPECT_TRUE(store.KeepDamagedCopy(longest));
+    EXPECT_TRUE(store.KeepDamagedCopy(longest));
 }
 
 TEST_F(NewWorkModalTest, AcceptCreatesAnEmptyWorkInTheChosenFolderAndOpensIt) {
@@ -141,6 +178,21 @@ TEST_F(NewWorkModalTest, WithTheTemplateOptionAFileRowMustBeChosenAndIsCopied) {
     EXPECT_EQ(workScreens, 1);
     EXPECT_EQ(ReadBytes(store.WorkFilePath("copy")), content);
     EXPECT_EQ(settings.WorkFileName(), "copy");
+}
+
+TEST_F(NewWorkModalTest, ADoubleClickOnATemplateWorkTakesItAndCreates) {
+    MakeWork("fields/north");
+    WriteBytes(store.WorkFilePath("fields/north"), {5, 6});
+    modal.ShowModal();
+    SetName("copy");
+    ClickRow("fields");
+    // Without the template option a work row chooses nothing, so nothing is made.
+    ASSERT_TRUE(modal.fileList().FindItem("fields/north.twd")->button->DoubleClick());
+    EXPECT_EQ(workScreens, 0);
+    modal.templateToggle->SetIsOn(true);
+    ASSERT_TRUE(modal.fileList().FindItem("fields/north.twd")->button->DoubleClick());
+    EXPECT_EQ(workScreens, 1);
+    EXPECT_EQ(ReadBytes(store.WorkFilePath("copy")), (std::vector<std::uint8_t>{5, 6}));
 }
 
 } // namespace

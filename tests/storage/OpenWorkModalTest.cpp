@@ -1,4 +1,5 @@
 #include "DialogFixture.h"
+#include "StorageTestWorks.h"
 
 #include "storage/panels/OpenWorkModal.h"
 
@@ -49,6 +50,25 @@ TEST_F(OpenWorkModalTest, AcceptNeedsAChosenFileAndOpensItWithTheFlagOfItsButton
         EXPECT_EQ(settings.WorkFileName(), "fields/north.twd");
         EXPECT_FALSE(modal.IsShown());
     }
+}
+
+TEST_F(OpenWorkModalTest, ADoubleClickOnAWorkOpensItForWork) {
+    WriteBytes(store.WorkFilePath("south").string() + ".damaged", {1});
+    settings.SetArchiveMode(true);
+    modal.ShowModal();
+    // Neither a folder nor a damaged copy is a work to open.
+    ASSERT_TRUE(modal.fileList().FindItem("fields")->button->DoubleClick());
+    ASSERT_TRUE(modal.fileList().FindItem("south.twd.damaged")->button->DoubleClick());
+    EXPECT_EQ(modal.chosenName, std::nullopt);
+    EXPECT_EQ(workScreens, 0);
+    EXPECT_TRUE(modal.IsShown());
+
+    ClickRow("fields/north.twd");
+    ASSERT_TRUE(modal.fileList().FindItem("fields/north.twd")->button->DoubleClick());
+    EXPECT_EQ(workScreens, 1);
+    EXPECT_FALSE(settings.ArchiveMode());
+    EXPECT_EQ(settings.WorkFileName(), "fields/north.twd");
+    EXPECT_FALSE(modal.IsShown());
 }
 
 TEST_F(OpenWorkModalTest, ShowingAgainForgetsTheLastChoice) {

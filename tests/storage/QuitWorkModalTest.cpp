@@ -1,4 +1,5 @@
 #include "DialogFixture.h"
+#include "StorageTestWorks.h"
 
 #include "app/IBackendLink.h"
 #include "app/WorkControl.h"
@@ -33,7 +34,8 @@ public:
     void SendGetTelemetry() override {}
 };
 
-// The real store, whose saves wait while the test holds them.
+// The real store, whose saves wait while the test holds them, and fail (writing nothing, like a
+// full disk) while the test makes them.
 class HeldStore final : public IWorkFileStore {
 public:
     explicit HeldStore(const engine::DataDirectory& data) : real(data) {}
@@ -53,6 +55,10 @@ public:
         std::lock_guard lock(mutex);
         return begun;
     }
+    void Fail(bool fail) {
+        std::lock_guard lock(mutex);
+        failing = fail;
+    }
 
     std::optional<WorkData> Load(const std::string& name) override { return real.Load(name); }
     bool Save(const std::string& name, const WorkData& work) override {
@@ -60,6 +66,10 @@ public:
         ++begun;
         changed.notify_all();
         changed.wait(lock, [&] { return !held; });
+        if (failing) {
+            engine::Log::Error("Safe Save failed for: " + name + " | No space left on device");
+            return false;
+        }
         return real.Save(name, work);
     }
     std::optional<std::string> BackupBeforeMigration(const std::string& name) override {
@@ -75,6 +85,7 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     bool held = false;
+    bool failing = false;
     int begun = 0;
 };
 
@@ -117,6 +128,15 @@ protected:
         }
     }
     std::size_t Waits() const { return log.Count(LogLevel::Info, QuitWorkModal::waitLogLine); }
+    // The save the dialog started has ended and the dialog's next step has seen it.
+    void SaveSettles() {
+        control->WaitForSave();
+        Quarters(4);
+    }
+    bool Busy() { return eng.controls().root().Find("BusyIndicator") != nullptr; }
+    bool FailureShown() { return Shown("Canvas/QuitWorkSaveFailed"); }
+    // The work as the driver last saved it.
+    std::vector<std::uint8_t> SavedWork() { return ReadBytes(DialogFixture::store.WorkFilePath("north")); }
 
     LogCapture log;
     SilentLink link;
@@ -158,6 +178,70 @@ TEST_F(QuitWorkModalTest, WaitsForARunningSaveThenSavesAndWaitsForItsOwnSaveInOn
     EXPECT_EQ(store.Saves(), 2);
     EXPECT_EQ(Waits(), 4u);
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Work data saved in file: north"));
+}
+
+TEST_F(QuitWorkModalTest, AFailedSaveAtLeavingIsToldAndCanBeTriedAgain) {
+    ASSERT_TRUE(DialogFixture::store.Save("north", SampleWork()));
+    const std::vector<std::uint8_t> before = SavedWork();
+    OpenWork(false);
+    store.Fail(true);
+    Confirm();
+    SaveSettles();
+    // Not gone: the driver is told and asked.
+    EXPECT_EQ(entryScreens, 0);
+    EXPECT_TRUE(FailureShown());
+    EXPECT_TRUE(modal.IsSaveFailedShown());
+    EXPECT_FALSE(Busy());
+    EXPECT_EQ(TextOf("Canvas/QuitWorkSaveFailed/MessageText"),
+              "The work could not be saved. If you leave now, the changes since the last save are lost.");
+    EXPECT_TRUE(Shown("Canvas/QuitWorkSaveFailed/RetryButton"));
+    EXPECT_TRUE(Shown("Canvas/QuitWorkSaveFailed/LeaveButton"));
+    // The log says what happens: no later save is promised.
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Work data not saved in file: north; the file keeps its last saved content"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, QuitWorkModal::saveFailedLogLine));
+    EXPECT_FALSE(log.ContainsSubstring(LogLevel::Error, "next save"));
+    EXPECT_EQ(SavedWork(), before);
+    // More time changes nothing; the back key does not hide the question.
+    modal.OnBackButton();
+    RunFor(3.0);
+    EXPECT_EQ(entryScreens, 0);
+    EXPECT_TRUE(FailureShown());
+    EXPECT_EQ(store.Saves(), 1);
+
+    // Trying again while the disk is still full asks again.
+    ASSERT_TRUE(Press("Canvas/QuitWorkSaveFailed/RetryButton"));
+    EXPECT_FALSE(FailureShown());
+    SaveSettles();
+    EXPECT_EQ(store.Saves(), 2);
+    EXPECT_TRUE(FailureShown());
+    EXPECT_EQ(log.Count(LogLevel::Error, QuitWorkModal::saveFailedLogLine), 2u);
+
+    // Once there is room, trying again saves and leaves.
+    store.Fail(false);
+    ASSERT_TRUE(Press("Canvas/QuitWorkSaveFailed/RetryButton"));
+    SaveSettles();
+    EXPECT_EQ(store.Saves(), 3);
+    EXPECT_EQ(entryScreens, 1);
+    EXPECT_FALSE(FailureShown());
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Work data saved in file: north"));
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, QuitWorkModal::leaveUnsavedLogLine));
+    EXPECT_NE(SavedWork(), before);
+}
+
+TEST_F(QuitWorkModalTest, AfterAFailedSaveTheDriverMayLeaveWithoutSaving) {
+    ASSERT_TRUE(DialogFixture::store.Save("north", SampleWork()));
+    const std::vector<std::uint8_t> before = SavedWork();
+    OpenWork(false);
+    store.Fail(true);
+    Confirm();
+    SaveSettles();
+    ASSERT_TRUE(FailureShown());
+    ASSERT_TRUE(Press("Canvas/QuitWorkSaveFailed/LeaveButton"));
+    EXPECT_EQ(entryScreens, 1);
+    EXPECT_FALSE(FailureShown());
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, QuitWorkModal::leaveUnsavedLogLine));
+    EXPECT_EQ(store.Saves(), 1);
+    EXPECT_EQ(SavedWork(), before) << "the last good save stays";
 }
 
 TEST_F(QuitWorkModalTest, LeavingAWorkViewedInArchiveModeStartsNoSave) {

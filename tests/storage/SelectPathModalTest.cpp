@@ -2,6 +2,7 @@
 
 #include "engine/controls/Panel.h"
 #include "storage/panels/NewWorkModal.h"
+#include "engine/controls/Toggle.h"
 #include "storage/panels/SelectPathModal.h"
 
 namespace tarvisk::testing {
@@ -72,6 +73,56 @@ TEST_F(SelectPathModalTest, ANewFolderNeedsAFreePlainNameAndBecomesTheChosenFold
     picker.ShowCreateDirPanel();
     EXPECT_EQ(picker.nameInput->text(), "");
     EXPECT_FALSE(AddEnabled());
+}
+
+TEST_F(SelectPathModalTest, ARefusedFolderNameSaysWhy) {
+    picker.InitModal("fields");
+    Frame();
+    ASSERT_TRUE(Press("Canvas/SelectPathModal/CreateDirButton"));
+    EXPECT_EQ(TextOf("Canvas/SelectPathModal/CreateDirPanel/NameReasonText"), "");
+    const struct {
+        std::string name;
+        const char* reason;
+    } cases[] = {
+        {"2024", "A folder with this name already exists"},
+        {"", "Enter a name"},
+        {"..", "A name cannot be \".\" or \"..\""},
+        {std::string(WorkStorage::maxNameLength + 1, 'd'), "The name is too long; shorten it"},
+        {std::string(WorkStorage::maxNameLength, 'd'), ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Type("Canvas/SelectPathModal/CreateDirPanel/NameInput", c.name));
+        EXPECT_EQ(TextOf("Canvas/SelectPathModal/CreateDirPanel/NameReasonText"), c.reason) << c.name;
+        EXPECT_EQ(AddEnabled(), *c.reason == '\0') << c.name;
+    }
+}
+
+TEST_F(SelectPathModalTest, ANewFolderShowsInTheNewWorkDialogAtOnceAndADoubleClickChoosesAFolder) {
+    modal.selectPathModal = &picker;
+    modal.ShowModal();
+    modal.templateToggle->SetIsOn(true);
+    ASSERT_TRUE(modal.fileList().FindItem("fields")->button->Press());
+    ASSERT_TRUE(modal.fileList().FindItem("fields/2024")->button->Press());
+    ASSERT_TRUE(modal.fileList().FindItem("fields/2024/north.twd")->button->Press());
+    ASSERT_EQ(modal.templateFileSubPath, "fields/2024/north.twd");
+
+    ASSERT_TRUE(Press("Canvas/NewWorkModal/SelectPathButton"));
+    Frame();
+    ASSERT_TRUE(Press("Canvas/SelectPathModal/CreateDirButton"));
+    ASSERT_TRUE(Type("Canvas/SelectPathModal/CreateDirPanel/NameInput", "spring"));
+    ASSERT_TRUE(Press("Canvas/SelectPathModal/CreateDirPanel/AddButton"));
+    // In both lists at once, the template still chosen in the dialog's.
+    ASSERT_NE(picker.fileList().FindItem("spring"), nullptr);
+    EXPECT_TRUE(picker.fileList().FindItem("spring")->IsShown());
+    ASSERT_NE(modal.fileList().FindItem("spring"), nullptr);
+    EXPECT_TRUE(modal.fileList().FindItem("spring")->IsShown());
+    EXPECT_EQ(modal.templateFileSubPath, "fields/2024/north.twd");
+    EXPECT_EQ(Selected(modal.fileList()), "fields/2024/north.twd");
+
+    // A double click on a folder row chooses it and goes back to the new-work dialog.
+    ASSERT_TRUE(picker.fileList().FindItem("meadows")->button->DoubleClick());
+    EXPECT_FALSE(picker.IsShown());
+    EXPECT_EQ(modal.fileSavePath, "meadows");
 }
 
 TEST_F(SelectPathModalTest, AcceptHandsTheFolderToTheNewWorkDialogAndCloseChangesNothing) {

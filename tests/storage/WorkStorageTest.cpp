@@ -328,5 +328,93 @@ TEST_F(WorkStorageTest, AnUnreadableWorkCanBeKeptAside) {
     EXPECT_FALSE(store.KeepDamagedCopy("south"));
 }
 
+TEST_F(WorkStorageTest, DamagedCopiesAreListedAndFollowTheirWork) {
+    Put("2024/north.twd", Stream(GenerationWork(1)));
+    Put("2024/north.twd.preframefix", Stream(GenerationWork(0)));
+    Put("2024/north.twd.damaged", {1});
+    Put("2024/north.twd.damaged.2", {2});
+    Put("2024/north.tmp.damaged", {3});
+    // Another work's copy, a copy left without its work, and names that only look alike.
+    Put("2024/northern.twd.damaged", {4});
+    Put("2024/south.tmp.damaged", {5});
+    Put("2024/notes.txt.damaged", {6});
+    Put("2024/north.twd.damaged.x", {7});
+    fs::create_directories(At("2024/spring"));
+
+    std::vector<std::string> listed;
+    for (const WorkFileInfo& info : store.GetFiles("2024"))
+        listed.push_back(info.subPath + (info.isDamagedCopy ? " damaged " + info.name : info.isDirectory ? " folder" : " work"));
+    std::sort(listed.begin() + 1, listed.end() - 1);
+    EXPECT_EQ(listed, (std::vector<std::string>{"2024/north.twd work", "2024/north.tmp.damaged damaged north.tmp.damaged",
+                                                "2024/north.twd.damaged damaged north.twd.damaged",
+                                                "2024/north.twd.damaged.2 damaged north.twd.damaged.2",
+                                                "2024/northern.twd.damaged damaged northern.twd.damaged",
+                                                "2024/south.tmp.damaged damaged south.tmp.damaged", "2024/spring folder"}));
+
+    // A rename takes every copy along; a copy is never renamed by itself.
+    log.Clear();
+    store.RenamingFileOrDirectory("2024/north.twd.damaged", "x");
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Lines()[0].text.starts_with("Renaming failed: ")) << log.Lines()[0].text;
+    EXPECT_TRUE(fs::exists(At("2024/north.twd.damaged")));
+    store.RenamingFileOrDirectory("2024/north.twd", "east");
+    EXPECT_EQ(Generation("2024/east.twd"), 1);
+    EXPECT_EQ(ReadBytes(At("2024/east.twd.preframefix")), Stream(GenerationWork(0)));
+    EXPECT_EQ(ReadBytes(At("2024/east.twd.damaged")), (std::vector<std::uint8_t>{1}));
+    EXPECT_EQ(ReadBytes(At("2024/east.twd.damaged.2")), (std::vector<std::uint8_t>{2}));
+    EXPECT_EQ(ReadBytes(At("2024/east.tmp.damaged")), (std::vector<std::uint8_t>{3}));
+    for (const char* gone : {"north.twd", "north.twd.preframefix", "north.twd.damaged", "north.twd.damaged.2", "north.tmp.damaged"})
+        EXPECT_FALSE(fs::exists(At(std::string("2024/") + gone))) << gone;
+    EXPECT_EQ(ReadBytes(At("2024/northern.twd.damaged")), (std::vector<std::uint8_t>{4}));
+
+    // A rename onto a name whose damaged copy is there replaces nothing.
+    Put("2024/west.twd.damaged", {8});
+    log.Clear();
+    store.RenamingFileOrDirectory("2024/east.twd", "west");
+    EXPECT_TRUE(log.Lines().at(0).text.starts_with("Renaming failed: ")) << log.Lines()[0].text;
+    EXPECT_EQ(store.CheckRename("2024/east.twd", "west"), WorkStorage::NameProblem::workExists);
+    EXPECT_EQ(ReadBytes(At("2024/west.twd.damaged")), (std::vector<std::uint8_t>{8}));
+    EXPECT_EQ(Generation("2024/east.twd"), 1);
+
+    // Removing one copy removes only it; removing the work removes all that is left of it.
+    log.Clear();
+    store.RemoveFileOrDirectory("2024/east.twd.damaged.2");
+    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{{LogLevel::Info, "Removed: " + At("2024/east.twd.damaged.2").string()}}));
+    EXPECT_TRUE(fs::exists(At("2024/east.twd")));
+    store.RemoveFileOrDirectory("2024/east.twd");
+    for (const char* gone : {"east.twd", "east.twd.preframefix", "east.twd.damaged", "east.tmp.damaged"})
+        EXPECT_FALSE(fs::exists(At(std::string("2024/") + gone))) << gone;
+    store.RemoveFileOrDirectory("2024/south.tmp.damaged");
+    EXPECT_FALSE(fs::exists(At("2024/south.tmp.damaged")));
+    EXPECT_TRUE(fs::exists(At("2024/northern.twd.damaged")));
+    EXPECT_TRUE(fs::exists(At("2024/notes.txt.damaged")));
+}
+
+TEST_F(WorkStorageTest, ANameTooLongForItsCompanionsIsRefusedEverywhere) {
+    const std::string longest(WorkStorage::maxNameLength, 'n');
+    const std::string tooLong(WorkStorage::maxNameLength + 1, 'n');
+    // The longest name keeps all that goes with a work.
+    store.Create(longest);
+    ASSERT_TRUE(store.Save(longest, GenerationWork(1)));
+    EXPECT_TRUE(store.BackupBeforeMigration(longest));
+    for (int copy = 0; copy < 3; ++copy) EXPECT_TRUE(store.KeepDamagedCopy(longest)) << copy;
+
+    EXPECT_THROW(store.Create(tooLong), std::invalid_argument);
+    EXPECT_THROW(store.Create("fields/" + tooLong), std::invalid_argument);
+    EXPECT_THROW(store.CreateDirectory(tooLong), std::invalid_argument);
+    EXPECT_FALSE(fs::exists(At(tooLong + ".twd")));
+    EXPECT_FALSE(fs::exists(At(tooLong)));
+    log.Clear();
+    store.RenamingFileOrDirectory(longest + ".twd", tooLong);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].text, "Renaming failed: the new name '" + tooLong + "' cannot be used: the name is longer than 239 bytes");
+    EXPECT_EQ(Generation(longest + ".twd"), 1);
+    EXPECT_EQ(store.CheckRename(longest + ".twd", tooLong), WorkStorage::NameProblem::tooLong);
+    EXPECT_EQ(store.CheckNewFolderName("", tooLong), WorkStorage::NameProblem::tooLong);
+    EXPECT_EQ(store.CheckNewFolderName("", longest), WorkStorage::NameProblem::none);
+    // Renaming to its own name is no problem; it changes nothing.
+    EXPECT_EQ(store.CheckRename(longest + ".twd", longest), WorkStorage::NameProblem::none);
+}
+
 } // namespace
 } // namespace tarvisk::testing

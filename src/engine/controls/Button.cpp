@@ -10,6 +10,12 @@ bool Button::Press() {
     return true;
 }
 
+bool Button::DoubleClick() {
+    if (!AcceptsUserInput()) return false;
+    onDoubleClick.Invoke();
+    return true;
+}
+
 bool Button::PointerDown() {
     if (!IsVisibleInHierarchy()) return false;
     onPointerDown.Invoke();

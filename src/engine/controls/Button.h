@@ -13,6 +13,9 @@ public:
 
     // The user presses the button: onClick runs only while the button accepts user input. True when it ran.
     bool Press();
+    // The user double-clicks the button; a front end sends the first press as a click before it.
+    // onDoubleClick runs only while the button accepts user input. True when it ran.
+    bool DoubleClick();
 
     // The pointer as the front end sees it on the button, apart from the click: it went down on the button,
     // was lifted after going down there, or left the button while down. A pointer down reaches
@@ -27,6 +30,7 @@ public:
     void SetSprite(std::string sprite);
 
     ListenerList<> onClick;
+    ListenerList<> onDoubleClick;
     ListenerList<> onPointerDown;
     ListenerList<> onPointerUp;
     ListenerList<> onPointerExit;

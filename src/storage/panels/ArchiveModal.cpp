@@ -7,7 +7,7 @@
 #include "settings/LangResolver.h"
 #include "ui/DialogControls.h"
 #include "storage/panels/FileList.h"
-#include "storage/StoragePaths.h"
+#include "storage/panels/NameReason.h"
 #include "storage/WorkData.h"
 #include "storage/WorkStorage.h"
 
@@ -39,6 +39,7 @@ engine::Panel& AddPanel(engine::Control& parent, const char* name) {
 
 ArchiveModal::ArchiveModal(engine::Control& parent, const WorkStorage& storage, Settings& settings)
     : OpenWorkModal(parent, rootName, "archive_title", "Archive", storage, settings) {
+    doubleClickArchiveMode = true;
     acceptButton->SetVisible(false);
     renameButton = &DialogControls::AddButton(*root, "RenameButton", "rename", "Rename");
     renameButton->onClick.AddListener([this] { ShowRenamePanel(); });
@@ -58,6 +59,7 @@ ArchiveModal::ArchiveModal(engine::Control& parent, const WorkStorage& storage, 
     LangResolver::AddLabel(*renamePanel, "TitleText", "rename_title", "New name");
     renameInput = &renamePanel->Add<engine::InputField>("NameInput");
     renameInput->onValueChanged.AddListener([this](const std::string& name) { OnRenameNameChanged(name); });
+    renameReason = std::make_unique<NameReason>(*renamePanel);
     renameAcceptButton = &DialogControls::AddButton(*renamePanel, "AcceptButton", "rename", "Rename");
     renameAcceptButton->onClick.AddListener([this] { Rename(); });
     auto& renameCloseButton = DialogControls::AddButton(*renamePanel, "CloseButton", "cancel", "Cancel");
@@ -69,6 +71,8 @@ ArchiveModal::ArchiveModal(engine::Control& parent, const WorkStorage& storage, 
     DialogControls::AddButton(*removePanel, "YesButton", "yes", "Yes").onClick.AddListener([this] { Remove(); });
     DialogControls::AddButton(*removePanel, "NoButton", "no", "No").onClick.AddListener([this] { HidePanels(); });
 }
+
+ArchiveModal::~ArchiveModal() = default;
 
 std::string ArchiveModal::AreaReport(const WorkData& work) {
     double total = 0.0;
@@ -107,14 +111,14 @@ void ArchiveModal::Reload() {
 void ArchiveModal::OnItemClicked(FileItem& item) {
     OpenWorkModal::OnItemClicked(item);
     selectedItem = &item;
-    renameButton->SetInteractable(true);
+    renameButton->SetInteractable(!item.isDamagedCopy);
     removeButton->SetInteractable(true);
     ShowReport(item);
 }
 
 void ArchiveModal::ShowReport(const FileItem& item) {
     std::optional<WorkData> work;
-    if (!item.isDirectory) work = storage.Load(item.subPath);
+    if (item.IsWork()) work = storage.Load(item.subPath);
     if (!work) {
         reportPanel->SetVisible(false);
         return;
@@ -130,7 +134,7 @@ void ArchiveModal::HidePanels() {
 }
 
 void ArchiveModal::ShowRenamePanel() {
-    if (!selectedItem) return;
+    if (!selectedItem || selectedItem->isDamagedCopy) return;
     HidePanels();
     renameInput->SetTextWithoutNotify(selectedItem->name);
     OnRenameNameChanged(selectedItem->name);
@@ -138,11 +142,12 @@ void ArchiveModal::ShowRenamePanel() {
 }
 
 void ArchiveModal::OnRenameNameChanged(const std::string& name) {
-    renameAcceptButton->SetInteractable(StoragePaths::IsPlainName(name));
+    const bool accepted = selectedItem && renameReason->Show(storage.CheckRename(selectedItem->subPath, name));
+    renameAcceptButton->SetInteractable(accepted);
 }
 
 void ArchiveModal::Rename() {
-    if (!selectedItem) return;
+    if (!selectedItem || selectedItem->isDamagedCopy) return;
     const std::string oldSubPath = selectedItem->subPath;
     const bool isDirectory = selectedItem->isDirectory;
     const std::string newName = renameInput->text();

@@ -3,6 +3,7 @@
 #include "app/IArchiveDialog.h"
 #include "storage/panels/OpenWorkModal.h"
 
+#include <memory>
 #include <string>
 
 namespace tarvisk {
@@ -12,11 +13,14 @@ class InputField;
 class Text;
 } // namespace engine
 
+class NameReason;
 struct WorkData;
 
 // The archive dialog of the entry screen: the open-work dialog for viewing works (archive mode), with
 // a short report of the chosen work (worked area, field boundaries with their areas) and renaming and
-// removal of works and folders, each behind a confirmation panel.
+// removal of works and folders, each behind a confirmation panel. A double click on a work's row
+// opens it in archive mode. A damaged copy kept beside a work can be removed here; it is renamed
+// with its work, never by itself.
 //
 // Controls, under the parent given (the canvas), hidden until shown:
 //   "ArchiveModal" (Panel) with
@@ -26,13 +30,15 @@ struct WorkData;
 //     "ArchiveButton" (Button, "Label": open_work_open_archive): opens the chosen work in archive mode,
 //     "CloseButton" (Button, "Label": open_work_cancel),
 //     "RenameButton" (Button, "Label": rename), "RemoveButton" (Button, "Label": remove): enabled once a
-//       row is chosen,
+//       row is chosen (renaming not for a damaged copy),
 //     "ReportPanel" (Panel, shown while a chosen work could be read) with
 //       "AreaLabel" (Text, archive_worked_area), "AreaText" (Text: "{0:0.000} ha"),
 //       "BoundariesLabel" (Text, archive_boundaries), "BoundariesText" (Text: one line per boundary,
 //       "- {0}:   {1:0.000} ha,\r\n"),
 //     "RenamePanel" (Panel, hidden) with "TitleText" (Text, rename_title), "NameInput" (InputField,
-//       starts with the row's name), "AcceptButton" (Button, "Label": rename; enabled for a plain name),
+//       starts with the row's name), "NameReasonText" (Text: why the name is refused, empty while it
+//       is accepted; NameReason.h), "AcceptButton" (Button, "Label": rename; enabled for an accepted
+//       name),
 //       "CloseButton" (Button, "Label": cancel),
 //     "RemovePanel" (Panel, hidden) with "QuestionText" (Text, remove_question), "PathText" (Text: the
 //       row's sub-path), "YesButton" (Button, "Label": yes), "NoButton" (Button, "Label": no).
@@ -45,6 +51,7 @@ public:
     // Builds the controls under `parent`; `parent`, `storage` and `settings` must outlive this
     // behaviour's node.
     ArchiveModal(engine::Control& parent, const WorkStorage& storage, Settings& settings);
+    ~ArchiveModal() override;
 
     // The chosen row; null when none. Good until the list is reloaded (which clears it).
     FileItem* selectedItem = nullptr;
@@ -74,6 +81,7 @@ public:
     engine::Text* boundariesText = nullptr;
     engine::Panel* renamePanel = nullptr;
     engine::InputField* renameInput = nullptr;
+    std::unique_ptr<NameReason> renameReason;
     engine::Button* renameAcceptButton = nullptr;
     engine::Panel* removePanel = nullptr;
     engine::Text* removePathText = nullptr;

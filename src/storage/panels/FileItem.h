@@ -19,9 +19,11 @@ class Text;
 // list's content panel:
 //   "<rowName>" (Panel, shifted right by level × marginIndent through its local position) with
 //     "Background" (Image: inactiveColor, or activeColor while selected),
-//     "Button" (Button: the row's tap area),
-//     "Icon" (Image: fileSprite, folderOpenedSprite or folderClosedSprite),
-//     "Name" (Text: the file's name without extension, or the folder's name),
+//     "Button" (Button: the row's tap area; a click chooses the row, a double click (Button::DoubleClick,
+//       forwarded by the front end after the click of the first press) confirms the dialog's choice),
+//     "Icon" (Image: fileSprite, damagedSprite, folderOpenedSprite or folderClosedSprite),
+//     "Name" (Text: the file's name without extension, a damaged copy's whole file name, or the
+//       folder's name),
 //     "Date" (Text: the file's last write in the culture's form; empty for a folder).
 // The images and texts take no taps, so a tap anywhere on the row reaches its button.
 class FileItem {
@@ -30,6 +32,7 @@ public:
     static constexpr engine::Color inactiveColor = engine::Color::white();
     static constexpr engine::Color activeColor = engine::Color::grey();
     static constexpr const char* fileSprite = "file";
+    static constexpr const char* damagedSprite = "file_damaged";
     static constexpr const char* folderOpenedSprite = "folder_opened";
     static constexpr const char* folderClosedSprite = "folder_closed";
 
@@ -42,10 +45,15 @@ public:
     std::string name;
     std::string date;
     bool isDirectory = false;
+    // A damaged copy kept beside a work (WorkFileInfo::isDamagedCopy): shown, never opened.
+    bool isDamagedCopy = false;
     bool isOpened = false;
     bool isActive = false;
     int level = 0;
     std::vector<FileItem*> children; // a folder's content, owned by the list
+
+    // A work that a dialog can open or take as a template.
+    bool IsWork() const { return !isDirectory && !isDamagedCopy; }
 
     void SetActive(bool active);
     // A folder's icon; the list shows and hides the children.

@@ -121,6 +121,7 @@ void FileList::Populate(std::string_view subPath, int level, std::vector<FileIte
                                                std::move(date));
         FileItem* row = item.get();
         row->button->onClick.AddListener([this, row] { OnItemClicked(*row); });
+        row->button->onDoubleClick.AddListener([this, row] { OnItemDoubleClicked(*row); });
         row->SetShown(level == 0);
         itemsList.push_back(std::move(item));
         into.push_back(row);
@@ -129,6 +130,19 @@ void FileList::Populate(std::string_view subPath, int level, std::vector<FileIte
 }
 
 void FileList::OnItemClicked(FileItem& item) { Click(item, true); }
+
+void FileList::OnItemDoubleClicked(FileItem& item) {
+    const std::uint64_t before = generation;
+    if (!item.isActive) {
+        Click(item, true);
+        if (generation != before) return;
+    }
+    const std::vector<IFileListHandler*> handlers = handlerList;
+    for (IFileListHandler* handler : handlers) {
+        handler->OnItemDoubleClicked(item);
+        if (generation != before) return;
+    }
+}
 
 void FileList::Click(FileItem& item, bool toggleOpenFolder) {
     const std::uint64_t before = generation;

@@ -37,7 +37,9 @@ class WorkStorage;
 //
 // Clicks: every handler hears of the click first; then the selection moves to the clicked row and a
 // folder opens or closes (closing also closes its open sub-folders). Selecting by path opens the
-// folders on the way without closing one that is open already.
+// folders on the way without closing one that is open already. A double click on a row that is not
+// chosen yet clicks it first; then every handler hears of the double click.
+// Damaged copies kept beside works are listed among the files (FileItem::isDamagedCopy).
 class FileList {
 public:
     static constexpr const char* rootName = "FileList";
@@ -60,6 +62,8 @@ public:
     void ReloadList(FileType showType);
     // A click on the row, as from its button.
     void OnItemClicked(FileItem& item);
+    // A double click on the row, as from its button.
+    void OnItemDoubleClicked(FileItem& item);
     // Empty: the root rows only; otherwise the rows whose sub-path contains the text ignoring case and
     // the folders above them.
     void OnSearchTextChanged(const std::string& text);

@@ -11,8 +11,8 @@
 #include "settings/Settings.h"
 #include "ui/DialogControls.h"
 #include "storage/panels/FileList.h"
+#include "storage/panels/NameReason.h"
 #include "storage/panels/SelectPathModal.h"
-#include "storage/StoragePaths.h"
 #include "storage/WorkStorage.h"
 
 #include <exception>
@@ -29,6 +29,7 @@ NewWorkModal::NewWorkModal(engine::Control& parent, const WorkStorage& storage, 
     nameErrorOutline = &nameInput->Add<engine::Image>("ErrorOutline");
     nameErrorOutline->SetRaycastTarget(false);
     nameErrorOutline->SetVisible(false);
+    nameReason = std::make_unique<NameReason>(*root);
     LangResolver::AddLabel(*root, "PathLabel", "new_work_folder", "Folder");
     pathText = &LangResolver::AddLabel(*root, "PathText", "select_path_root", "Root folder");
     selectPathButton = &DialogControls::AddButton(*root, "SelectPathButton", "new_work_choose_folder", "Choose folder");
@@ -73,10 +74,9 @@ std::string NewWorkModal::ProposeFileName() const {
 }
 
 bool NewWorkModal::CheckFileName() {
-    const std::string& name = nameInput->text();
-    const bool accepted =
-        StoragePaths::IsPlainName(name) && !storage.FileExists(WorkStorage::PathJoin(fileSavePath, name));
+    const bool accepted = nameReason->Show(storage.CheckNewWorkName(fileSavePath, nameInput->text()));
     nameErrorOutline->SetVisible(!accepted);
+    acceptButton->SetInteractable(accepted);
     return accepted;
 }
 
@@ -106,10 +106,25 @@ void NewWorkModal::OnTemplateChanged(bool isOn) {
 
 void NewWorkModal::OnItemClicked(FileItem& item) {
     if (!templateToggle->isOn()) return;
-    if (item.isDirectory)
-        templateFileSubPath.reset();
-    else
+    if (item.IsWork())
         templateFileSubPath = item.subPath;
+    else
+        templateFileSubPath.reset();
+}
+
+void NewWorkModal::OnItemDoubleClicked(FileItem& item) {
+    if (!templateToggle->isOn() || !item.IsWork()) return;
+    templateFileSubPath = item.subPath;
+    OnAcceptClick();
+}
+
+void NewWorkModal::RefreshList() {
+    const std::optional<std::string> chosen = templateFileSubPath;
+    files->ReloadList(FileType::both);
+    templateFileSubPath.reset();
+    // Selecting it again clicks its row, which chooses it again while the option is on.
+    if (chosen && templateToggle->isOn()) files->SelectFileItem(*chosen);
+    CheckFileName();
 }
 
 void NewWorkModal::OnAcceptClick() {

@@ -21,6 +21,7 @@ class Toggle;
 } // namespace engine
 
 class FileList;
+class NameReason;
 class SelectPathModal;
 class Settings;
 class WorkStorage;
@@ -35,16 +36,18 @@ class WorkStorage;
 //     "TitleText" (Text, new_work_title),
 //     "NameLabel" (Text, new_work_name_placeholder),
 //     "NameInput" (InputField) with "ErrorOutline" (Image, shown while the name is refused),
+//     "NameReasonText" (Text: why the name is refused, empty while it is accepted; NameReason.h),
 //     "PathLabel" (Text, new_work_folder),
 //     "PathText" (Text: the chosen folder, or select_path_root for the store's root),
 //     "SelectPathButton" (Button, "Label": new_work_choose_folder),
 //     "TemplateToggle" (Toggle) with "Label" (Text, new_work_use_template),
 //     the file list "FileList" (FileList.h; files and folders),
-//     "AcceptButton" (Button, "Label": new_work_accept),
+//     "AcceptButton" (Button, "Label": new_work_accept; disabled while the name is refused),
 //     "CloseButton" (Button, "Label": new_work_cancel).
 //
-// A name is refused when it is empty, is not a plain name (a separator, "." or "..") or a work of
-// that name exists in the chosen folder.
+// A name is refused when it is empty, holds a separator, is "." or "..", is too long for the store
+// (WorkStorage::maxNameLength) or a work of that name exists in the chosen folder. A double click on
+// a file row while the template option is on takes that work as the template and accepts.
 class NewWorkModal : public engine::Behaviour, public IFileListHandler {
 public:
     static constexpr const char* rootName = "NewWorkModal";
@@ -80,7 +83,11 @@ public:
     void OnAcceptClick();
     void OnCloseClick();
 
+    // Reloads the list after the store changed (a new folder), keeping the chosen template.
+    void RefreshList();
+
     void OnItemClicked(FileItem& item) override;
+    void OnItemDoubleClicked(FileItem& item) override;
     void OnDestroy() override;
 
     FileList& fileList() { return *files; }
@@ -88,6 +95,7 @@ public:
     engine::Panel* root = nullptr;
     engine::InputField* nameInput = nullptr;
     engine::Image* nameErrorOutline = nullptr;
+    std::unique_ptr<NameReason> nameReason;
     engine::Text* pathText = nullptr;
     engine::Button* selectPathButton = nullptr;
     engine::Toggle* templateToggle = nullptr;

@@ -46,10 +46,16 @@ void OpenWorkModal::HideModal() { root->SetVisible(false); }
 bool OpenWorkModal::IsShown() const { return root->IsVisible(); }
 
 void OpenWorkModal::OnItemClicked(FileItem& item) {
-    if (item.isDirectory)
-        chosenName.reset();
-    else
+    if (item.IsWork())
         chosenName = item.subPath;
+    else
+        chosenName.reset();
+}
+
+void OpenWorkModal::OnItemDoubleClicked(FileItem& item) {
+    if (!item.IsWork()) return;
+    chosenName = item.subPath;
+    OnAcceptClick(doubleClickArchiveMode);
 }
 
 void OpenWorkModal::OnAcceptClick(bool archiveMode) {

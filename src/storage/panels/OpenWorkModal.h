@@ -21,7 +21,8 @@ class Settings;
 class WorkStorage;
 
 // The open-work dialog of the entry screen: a file is chosen in the list and opened for work, or
-// only viewed (archive mode). Accepting names the work in the settings and goes to the work screen.
+// only viewed (archive mode). Accepting names the work in the settings and goes to the work screen;
+// a double click on a work's row opens it for work. A damaged copy in the list is no work to open.
 //
 // Controls, under the parent given (the canvas), hidden until shown:
 //   "OpenWorkModal" (Panel) with
@@ -53,6 +54,7 @@ public:
     void OnCloseClick();
 
     void OnItemClicked(FileItem& item) override;
+    void OnItemDoubleClicked(FileItem& item) override;
     void OnDestroy() override;
 
     FileList& fileList() { return *files; }
@@ -63,6 +65,9 @@ public:
     engine::Button* closeButton = nullptr;
 
 protected:
+    // What a double click on a work opens it as.
+    bool doubleClickArchiveMode = false;
+
     OpenWorkModal(engine::Control& parent, const char* name, const char* titleIdentifier, const char* titleText,
                   const WorkStorage& storage, Settings& settings);
 

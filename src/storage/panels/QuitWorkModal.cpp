@@ -22,6 +22,14 @@ QuitWorkModal::QuitWorkModal(engine::Control& parent, Settings& settings) : sett
     acceptButton->onClick.AddListener([this] { OnAcceptClick(); });
     closeButton = &DialogControls::AddButton(*root, "CloseButton", "quit_work_no", "No");
     closeButton->onClick.AddListener([this] { OnCloseClick(); });
+
+    failedRoot = &DialogControls::AddRoot(parent, failedRootName);
+    LangResolver::AddLabel(*failedRoot, "MessageText", "quit_work_save_failed",
+                           "The work could not be saved. If you leave now, the changes since the last save are lost.");
+    retryButton = &DialogControls::AddButton(*failedRoot, "RetryButton", "quit_work_retry", "Try again");
+    retryButton->onClick.AddListener([this] { OnRetryClick(); });
+    leaveButton = &DialogControls::AddButton(*failedRoot, "LeaveButton", "quit_work_leave_unsaved", "Leave without saving");
+    leaveButton->onClick.AddListener([this] { OnLeaveUnsavedClick(); });
 }
 
 void QuitWorkModal::OnDestroy() {
@@ -30,6 +38,8 @@ void QuitWorkModal::OnDestroy() {
     busyIndicator = nullptr;
     if (root) root->Destroy();
     root = nullptr;
+    if (failedRoot) failedRoot->Destroy();
+    failedRoot = nullptr;
 }
 
 void QuitWorkModal::OnBackButton() {
@@ -46,12 +56,39 @@ void QuitWorkModal::OnAcceptClick() {
     if (quitting) return;
     quitting = true;
     HideModal();
+    ShowBusy();
+    AfterSave(&QuitWorkModal::Save);
+}
+
+void QuitWorkModal::ShowBusy() {
+    if (busyIndicator) return;
     if (engine::ControlTree* tree = root->tree()) {
         engine::Node& busyNode = node().scene().CreateNode(BusyIndicator::templateName, &node());
         busyIndicator = &busyNode.AddComponent<BusyIndicator>(*tree);
         busyIndicator->Init(busyTextIdentifier);
     }
+}
+
+void QuitWorkModal::HideBusy() {
+    if (busyIndicator) busyIndicator->Destroy();
+    busyIndicator = nullptr;
+}
+
+bool QuitWorkModal::IsSaveFailedShown() const { return failedRoot->IsVisible(); }
+
+void QuitWorkModal::OnRetryClick() {
+    if (!IsSaveFailedShown()) return;
+    failedRoot->SetVisible(false);
+    engine::Log::Info(retryLogLine);
+    ShowBusy();
     AfterSave(&QuitWorkModal::Save);
+}
+
+void QuitWorkModal::OnLeaveUnsavedClick() {
+    if (!IsSaveFailedShown()) return;
+    failedRoot->SetVisible(false);
+    engine::Log::Warning(leaveUnsavedLogLine);
+    if (goToEntryScreen) goToEntryScreen();
 }
 
 bool QuitWorkModal::SaveRunning() const { return workControl && workControl->savingOngoing.load(); }
@@ -78,6 +115,13 @@ void QuitWorkModal::Save() {
 }
 
 void QuitWorkModal::Leave() {
+    // Leaving after a failed save would lose the work without a word: the driver decides.
+    if (workControl && !settings.ArchiveMode() && workControl->lastSaveFailed.load()) {
+        HideBusy();
+        engine::Log::Error(saveFailedLogLine);
+        failedRoot->SetVisible(true);
+        return;
+    }
     if (goToEntryScreen) goToEntryScreen();
 }
 

@@ -12,8 +12,8 @@
 #include "settings/LangResolver.h"
 #include "ui/DialogControls.h"
 #include "storage/panels/FileList.h"
+#include "storage/panels/NameReason.h"
 #include "storage/panels/NewWorkModal.h"
-#include "storage/StoragePaths.h"
 #include "storage/WorkStorage.h"
 
 #include <exception>
@@ -43,6 +43,7 @@ SelectPathModal::SelectPathModal(engine::Control& parent, const WorkStorage& sto
     nameErrorOutline = &nameInput->Add<engine::Image>("ErrorOutline");
     nameErrorOutline->SetRaycastTarget(false);
     nameErrorOutline->SetVisible(false);
+    nameReason = std::make_unique<NameReason>(*createDirPanel);
     addButton = &DialogControls::AddButton(*createDirPanel, "AddButton", "select_path_add", "Add");
     addButton->onClick.AddListener([this] { CreateDirectory(); });
     createDirCloseButton = &DialogControls::AddButton(*createDirPanel, "CloseButton", "select_path_close", "Close");
@@ -82,28 +83,35 @@ void SelectPathModal::OnItemClicked(FileItem& item) {
     DialogControls::ShowData(*pathText, currPath);
 }
 
+void SelectPathModal::OnItemDoubleClicked(FileItem& item) {
+    if (!item.isDirectory) return;
+    OnItemClicked(item);
+    OnAcceptClick();
+}
+
 void SelectPathModal::ShowCreateDirPanel() {
     nameInput->SetTextWithoutNotify({});
     createDirPanel->SetVisible(true);
     nameErrorOutline->SetVisible(false);
+    nameReason->Clear();
     addButton->SetInteractable(false);
 }
 
 void SelectPathModal::HideCreateDirPanel() { createDirPanel->SetVisible(false); }
 
-bool SelectPathModal::IsNewFolderName(const std::string& name) const {
-    return StoragePaths::IsPlainName(name) && !storage.DirectoryExists(WorkStorage::PathJoin(currPath, name));
+WorkStorage::NameProblem SelectPathModal::NameProblemOf(const std::string& name) const {
+    return storage.CheckNewFolderName(currPath, name);
 }
 
 void SelectPathModal::OnInputNameChanged(const std::string& name) {
-    const bool accepted = IsNewFolderName(name);
+    const bool accepted = nameReason->Show(NameProblemOf(name));
     addButton->SetInteractable(accepted);
     nameErrorOutline->SetVisible(!accepted);
 }
 
 void SelectPathModal::CreateDirectory() {
     const std::string name = nameInput->text();
-    if (!IsNewFolderName(name)) return;
+    if (NameProblemOf(name) != WorkStorage::NameProblem::none) return;
     const std::string path = WorkStorage::PathJoin(currPath, name);
     try {
         storage.CreateDirectory(path);
@@ -116,6 +124,7 @@ void SelectPathModal::CreateDirectory() {
     HideCreateDirPanel();
     files->ReloadList(FileType::directory);
     files->SelectFileItem(currPath);
+    if (newWorkModal) newWorkModal->RefreshList();
 }
 
 void SelectPathModal::OnAcceptClick() {

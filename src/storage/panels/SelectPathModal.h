@@ -2,6 +2,7 @@
 
 #include "engine/scene/Component.h"
 #include "storage/IFileListHandler.h"
+#include "storage/WorkStorage.h"
 
 #include <memory>
 #include <string>
@@ -18,9 +19,9 @@ class Text;
 } // namespace engine
 
 class FileList;
+class NameReason;
 class NewWorkModal;
 class Settings;
-class WorkStorage;
 
 // The folder picker of the new-work dialog: a list of the store's folders, a panel to make a new
 // folder inside the chosen one, and accept (the folder goes back to the new-work dialog) or close.
@@ -37,11 +38,14 @@ class WorkStorage;
 //     "CreateDirPanel" (Panel, hidden until asked for) with
 //       "TitleText" (Text, select_path_folder_name),
 //       "NameInput" (InputField) with "ErrorOutline" (Image, shown while the name is refused),
+//       "NameReasonText" (Text: why the name is refused, empty while it is accepted; NameReason.h),
 //       "AddButton" (Button, "Label": select_path_add; enabled only for an acceptable name),
 //       "CloseButton" (Button, "Label": select_path_close).
 //
-// A new folder's name is accepted when it is a plain name (not empty, no separator, not "." or
-// "..") and no folder of that name exists in the chosen one.
+// A new folder's name is accepted when it is not empty, holds no separator, is not "." or "..", is
+// not too long for the store (WorkStorage::maxNameLength) and nothing of that name exists in the
+// chosen folder. A new folder shows in this list and in the new-work dialog's list at once. A double
+// click on a folder row chooses it and accepts.
 class SelectPathModal : public engine::Behaviour, public IFileListHandler {
 public:
     static constexpr const char* rootName = "SelectPathModal";
@@ -61,6 +65,7 @@ public:
     void InitModal(const std::string& path);
     bool IsShown() const;
     void OnItemClicked(FileItem& item) override;
+    void OnItemDoubleClicked(FileItem& item) override;
     void ShowCreateDirPanel();
     void HideCreateDirPanel();
     void OnInputNameChanged(const std::string& name);
@@ -81,11 +86,12 @@ public:
     engine::Panel* createDirPanel = nullptr;
     engine::InputField* nameInput = nullptr;
     engine::Image* nameErrorOutline = nullptr;
+    std::unique_ptr<NameReason> nameReason;
     engine::Button* addButton = nullptr;
     engine::Button* createDirCloseButton = nullptr;
 
 private:
-    bool IsNewFolderName(const std::string& name) const;
+    WorkStorage::NameProblem NameProblemOf(const std::string& name) const;
     void CancelPendingSelection();
 
     const WorkStorage& storage;
