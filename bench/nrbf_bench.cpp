@@ -4,6 +4,7 @@
 #include "engine/nrbf/NrbfClass.h"
 #include "engine/nrbf/NrbfList.h"
 #include "engine/nrbf/NrbfReader.h"
+#include "engine/nrbf/NrbfStream.h"
 #include "engine/nrbf/NrbfVector3.h"
 #include "engine/nrbf/NrbfWriter.h"
 
@@ -96,6 +97,17 @@ void BM_NrbfReadLargeWork(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_NrbfReadLargeWork)->Unit(benchmark::kMillisecond);
+
+// The same stream checked and indexed where it stands, as the work file's reader walks it.
+void BM_NrbfStreamLargeWork(benchmark::State& state) {
+    std::vector<std::uint8_t> bytes = NrbfWriter::Write(LargeWork());
+    for (auto _ : state) {
+        NrbfStream stream(bytes);
+        benchmark::DoNotOptimize(stream.Root().layout);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_NrbfStreamLargeWork)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

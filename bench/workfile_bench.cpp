@@ -7,7 +7,9 @@
 #include "storage/BinarySerializer.h"
 #include "storage/WorkDataWriter.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,10 +24,14 @@
 // A large work through the work file procedure: 100 ha of coverage (120 passes of 30 000 vertices,
 // 3.6 M vertices, 21.6 MB of mesh data, 1 000 track points each), 200 reference lines of 2 000 points,
 // 50 boundaries of 1 000 points, 100 points and 10 exclusion areas. Goals: save and load at most
-// 0.5 s each, and a save's peak memory at most twice the work's own. Save and load are measured on
-// the real file system with the flush to the device; the baselines write and read the same number of
-// bytes as one plain file. Memory is counted by this program's allocator (heap bytes in use) and,
-// in a child process, as the resident set's peak.
+// 0.5 s each, and a save's peak memory at most twice the work's own. A save is measured as the work
+// screen makes it: the main loop's copy of the records, then the write on the save thread; a load as
+// the store's read followed by the coverage restore (the hand-off of the lists and the decoding of
+// every pass's mesh). Each part, their sum and the heap each needs are benchmark counters. A second
+// work of 2 M track points (a 42 MB file) gives the peak memory of a load relative to its file's size
+// (goal: at most 3). Save and load are measured on the real file system with the flush to the device;
+// the baselines write and read the same number of bytes as one plain file. Memory is counted by this
+// program's allocator (heap bytes in use) and, in a child process, as the resident set's peak.
 
 namespace {
 
@@ -148,35 +154,150 @@ Large& TheWork() {
     return large;
 }
 
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Heap growth over `before` at the highest moment since the peak was last reset.
+std::int64_t PeakSince(std::int64_t before) { return heapPeak.load() - before; }
+
+void ResetPeak() { heapPeak = heapInUse.load(); }
+
+// What the work screen does with a loaded work: it keeps the lists for its managers (as
+// WorkControl::HandOff does) and restores the coverage from every pass's mesh data.
+std::size_t RestoreCoverage(const WorkData& loaded, WorkData& carried) {
+    carried.refPathList = loaded.refPathList;
+    carried.areaObjectList = loaded.areaObjectList;
+    carried.cultivationList = loaded.cultivationList;
+    carried.pointList = loaded.pointList;
+    carried.excludedList = loaded.excludedList;
+    std::size_t vertices = 0;
+    if (carried.cultivationList)
+        for (const SerializableCultivationObject& pass : *carried.cultivationList)
+            if (std::optional<MeshStruct> mesh = MeshSerializer::ReadMesh(pass.meshData))
+                vertices += mesh->vertices ? mesh->vertices->size() : 0;
+    return vertices;
+}
+
 void BM_SaveLargeWork(benchmark::State& state) {
     Large& large = TheWork();
-    std::int64_t extra = 0;
+    std::int64_t copyPeak = 0, savePeak = 0, totalPeak = 0;
+    double copyMs = 0, saveMs = 0;
     for (auto _ : state) {
-        std::int64_t before = heapInUse.load();
-        heapPeak = before;
-        if (!BinarySerializer::Save(large.work, large.file)) state.SkipWithError("the save failed");
-        extra = std::max(extra, heapPeak.load() - before);
+        const std::int64_t before = heapInUse.load();
+        ResetPeak();
+        const Clock::time_point start = Clock::now();
+        // The main loop's copy of the records, handed to the save thread.
+        WorkData copy = large.work;
+        const Clock::time_point copied = Clock::now();
+        copyPeak = std::max(copyPeak, PeakSince(before));
+        const std::int64_t afterCopy = heapInUse.load();
+        ResetPeak();
+        if (!BinarySerializer::Save(copy, large.file)) state.SkipWithError("the save failed");
+        const Clock::time_point saved = Clock::now();
+        savePeak = std::max(savePeak, PeakSince(afterCopy));
+        totalPeak = std::max(totalPeak, afterCopy - before + PeakSince(afterCopy));
+        copyMs += Milliseconds(copied - start);
+        saveMs += Milliseconds(saved - copied);
     }
+    const double n = static_cast<double>(state.iterations());
     state.counters["workMB"] = static_cast<double>(large.workBytes) / 1e6;
     state.counters["fileMB"] = static_cast<double>(large.fileBytes) / 1e6;
-    state.counters["saveExtraMB"] = static_cast<double>(extra) / 1e6;
-    state.counters["peakOverWork"] = static_cast<double>(large.workBytes + extra) / static_cast<double>(large.workBytes);
+    state.counters["copyMs"] = copyMs / n;
+    state.counters["saveMs"] = saveMs / n;
+    state.counters["totalMs"] = (copyMs + saveMs) / n;
+    state.counters["copyPeakMB"] = static_cast<double>(copyPeak) / 1e6;
+    state.counters["savePeakMB"] = static_cast<double>(savePeak) / 1e6;
+    state.counters["totalPeakMB"] = static_cast<double>(totalPeak) / 1e6;
+    // The save thread's write beside the work and its copy, over the work.
+    state.counters["saveExtraOverWork"] = static_cast<double>(savePeak) / static_cast<double>(large.workBytes);
+    state.counters["peakOverWork"] = static_cast<double>(large.workBytes + totalPeak) / static_cast<double>(large.workBytes);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(large.fileBytes));
 }
 
 void BM_LoadLargeWork(benchmark::State& state) {
     Large& large = TheWork();
-    std::int64_t extra = 0;
+    std::int64_t loadPeak = 0, restorePeak = 0, totalPeak = 0;
+    double loadMs = 0, restoreMs = 0;
     for (auto _ : state) {
-        std::int64_t before = heapInUse.load();
-        heapPeak = before;
+        const std::int64_t before = heapInUse.load();
+        ResetPeak();
+        const Clock::time_point start = Clock::now();
         std::optional<WorkData> loaded = BinarySerializer::Load(large.file);
-        if (!loaded) state.SkipWithError("the load failed");
-        extra = std::max(extra, heapPeak.load() - before);
+        const Clock::time_point read = Clock::now();
+        if (!loaded) {
+            state.SkipWithError("the load failed");
+            break;
+        }
+        loadPeak = std::max(loadPeak, PeakSince(before));
+        const std::int64_t afterLoad = heapInUse.load();
+        ResetPeak();
+        WorkData carried;
+        benchmark::DoNotOptimize(RestoreCoverage(*loaded, carried));
+        const Clock::time_point restored = Clock::now();
+        restorePeak = std::max(restorePeak, PeakSince(afterLoad));
+        totalPeak = std::max({totalPeak, loadPeak, afterLoad - before + PeakSince(afterLoad)});
+        loadMs += Milliseconds(read - start);
+        restoreMs += Milliseconds(restored - read);
+        benchmark::DoNotOptimize(carried);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["loadMs"] = loadMs / n;
+    state.counters["restoreMs"] = restoreMs / n;
+    state.counters["totalMs"] = (loadMs + restoreMs) / n;
+    state.counters["loadPeakMB"] = static_cast<double>(loadPeak) / 1e6;
+    state.counters["restorePeakMB"] = static_cast<double>(restorePeak) / 1e6;
+    state.counters["totalPeakMB"] = static_cast<double>(totalPeak) / 1e6;
+    state.counters["loadPeakOverFile"] = static_cast<double>(loadPeak) / static_cast<double>(large.fileBytes);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(large.fileBytes));
+}
+
+// A long season's driving: 200 passes of 10 000 track points each, 2 M points, no mesh data; its file
+// is some 42 MB, nearly all of it vectors.
+WorkData MakeTrackWork() {
+    WorkData w;
+    w.appVersion = "0.1.0";
+    w.frameVersion = 1;
+    w.cultivationList.emplace();
+    for (int i = 0; i < 200; ++i) w.cultivationList->push_back({std::nullopt, 1.0f, Track(10000, static_cast<float>(i))});
+    return w;
+}
+
+struct TrackFile {
+    engine::TempDirectory dir{"tarvisk-workfile-bench-"};
+    std::filesystem::path file = dir.Resolve("WorkData/track.twd");
+    std::size_t fileBytes = 0;
+
+    TrackFile() {
+        BinarySerializer::Save(MakeTrackWork(), file);
+        fileBytes = std::filesystem::file_size(file);
+    }
+};
+
+TrackFile& TheTrackFile() {
+    static TrackFile track;
+    return track;
+}
+
+void BM_LoadTrackWork(benchmark::State& state) {
+    TrackFile& track = TheTrackFile();
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        const std::int64_t before = heapInUse.load();
+        ResetPeak();
+        std::optional<WorkData> loaded = BinarySerializer::Load(track.file);
+        if (!loaded) {
+            state.SkipWithError("the load failed");
+            break;
+        }
+        peak = std::max(peak, PeakSince(before));
         benchmark::DoNotOptimize(loaded);
     }
-    state.counters["loadPeakMB"] = static_cast<double>(extra) / 1e6;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(large.fileBytes));
+    state.counters["fileMB"] = static_cast<double>(track.fileBytes) / 1e6;
+    state.counters["loadPeakMB"] = static_cast<double>(peak) / 1e6;
+    // Goal: at most 3.
+    state.counters["loadPeakOverFile"] = static_cast<double>(peak) / static_cast<double>(track.fileBytes);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(track.fileBytes));
 }
 
 // The stream alone, into a sink that keeps nothing.
@@ -209,12 +330,6 @@ void BM_BaselineReadSameBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(large.fileBytes));
 }
 
-BENCHMARK(BM_SaveLargeWork)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LoadLargeWork)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_EncodeLargeWork)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaselineWriteSameBytes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BaselineReadSameBytes)->Unit(benchmark::kMillisecond);
-
 long StatusKilobytes(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -223,41 +338,82 @@ long StatusKilobytes(const char* field) {
     return -1;
 }
 
-// The resident set around one save, in a fresh child: its size before the save and its peak during it.
-void ResidentSetAroundASave() {
+// Runs `measure` in a fresh child, which reports up to four figures back; false when that failed.
+template <class F>
+bool InAChild(double (&figures)[4], F&& measure) {
     int report[2];
-    if (::pipe(report) != 0) return;
+    if (::pipe(report) != 0) return false;
     pid_t child = ::fork();
     if (child == 0) {
-        long values[3] = {0, 0, 0};
-        {
-            engine::TempDirectory dir("tarvisk-workfile-rss-");
-            WorkData work = MakeLargeWork();
-            ::malloc_trim(0);
-            values[0] = StatusKilobytes("VmRSS:");
-            // Resets the peak to the present size.
-            std::ofstream("/proc/self/clear_refs") << "5";
-            values[2] = BinarySerializer::Save(work, dir.Resolve("large.twd")) ? 1 : 0;
-            values[1] = StatusKilobytes("VmHWM:");
-        }
+        double values[4] = {0, 0, 0, 0};
+        measure(values);
         ssize_t written = ::write(report[1], values, sizeof values);
         ::_exit(written == sizeof values ? 0 : 1);
     }
     ::close(report[1]);
-    long values[3] = {0, 0, 0};
-    ssize_t got = ::read(report[0], values, sizeof values);
+    ssize_t got = ::read(report[0], figures, sizeof figures);
     ::close(report[0]);
-    ::waitpid(child, nullptr, 0);
-    if (got != sizeof values) return;
-    std::printf("Resident set in a child: %.1f MB with the work built, peak %.1f MB during its save%s\n", values[0] / 1024.0,
-                values[1] / 1024.0, values[2] ? "" : " (the save failed)");
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return got == sizeof figures && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// The resident set around one save, in a fresh child: its size with the work built and its peak
+// during the main loop's copy and the save.
+void BM_ResidentSetOfASave(benchmark::State& state) {
+    double figures[4] = {0, 0, 0, 0};
+    for (auto _ : state) {
+        bool ok = InAChild(figures, [](double (&values)[4]) {
+            engine::TempDirectory dir("tarvisk-workfile-rss-");
+            WorkData work = MakeLargeWork();
+            ::malloc_trim(0);
+            values[0] = static_cast<double>(StatusKilobytes("VmRSS:"));
+            // Resets the peak to the present size.
+            std::ofstream("/proc/self/clear_refs") << "5";
+            WorkData copy = work;
+            values[2] = BinarySerializer::Save(copy, dir.Resolve("large.twd")) ? 1 : 0;
+            values[1] = static_cast<double>(StatusKilobytes("VmHWM:"));
+        });
+        if (!ok || figures[2] == 0) state.SkipWithError("the save in the child failed");
+    }
+    state.counters["rssWithWorkMB"] = figures[0] / 1024.0;
+    state.counters["rssPeakMB"] = figures[1] / 1024.0;
+}
+
+// The resident set of a load of the 2 M-point work, in a fresh child: the growth of its peak over the
+// file's size.
+void BM_ResidentSetOfALoad(benchmark::State& state) {
+    TrackFile& track = TheTrackFile();
+    double figures[4] = {0, 0, 0, 0};
+    for (auto _ : state) {
+        bool ok = InAChild(figures, [&](double (&values)[4]) {
+            ::malloc_trim(0);
+            values[0] = static_cast<double>(StatusKilobytes("VmRSS:"));
+            std::ofstream("/proc/self/clear_refs") << "5";
+            std::optional<WorkData> loaded = BinarySerializer::Load(track.file);
+            values[2] = loaded ? 1 : 0;
+            values[1] = static_cast<double>(StatusKilobytes("VmHWM:"));
+        });
+        if (!ok || figures[2] == 0) state.SkipWithError("the load in the child failed");
+    }
+    state.counters["rssBeforeMB"] = figures[0] / 1024.0;
+    state.counters["rssPeakMB"] = figures[1] / 1024.0;
+    state.counters["rssGrowthOverFile"] = (figures[1] - figures[0]) * 1024.0 / static_cast<double>(track.fileBytes);
+}
+
+BENCHMARK(BM_SaveLargeWork)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadLargeWork)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadTrackWork)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeLargeWork)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineWriteSameBytes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BaselineReadSameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResidentSetOfASave)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ResidentSetOfALoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv) {
     engine::Log::SetConsoleEnabled(false);
-    ResidentSetAroundASave();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

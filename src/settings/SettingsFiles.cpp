@@ -1,5 +1,8 @@
 #include "settings/SettingsFiles.h"
 
+#include "engine/nrbf/NrbfFile.h"
+#include "settings/SettingsSerializer.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -15,7 +18,7 @@ bool SettingsFiles::Exists(const std::filesystem::path& path) {
 }
 
 std::optional<std::vector<std::uint8_t>> SettingsFiles::Read(const std::filesystem::path& path) {
-    return Files::ReadAllBytes(path);
+    return engine::NrbfFile::ReadAtMost(path, SettingsSerializer::kMaxFileBytes);
 }
 
 FileResult SettingsFiles::CreateFolders(const std::filesystem::path& folder) { return Files::CreateFolders(folder); }

@@ -17,6 +17,8 @@ public:
     virtual ~SettingsFiles() = default;
 
     virtual bool Exists(const std::filesystem::path& path);
+    // At most SettingsSerializer::kMaxFileBytes + 1 bytes: a longer file comes back cut there, and the
+    // serializer refuses it as too large.
     virtual std::optional<std::vector<std::uint8_t>> Read(const std::filesystem::path& path);
     virtual engine::FileResult CreateFolders(const std::filesystem::path& folder);
     // Creates or truncates `path` and writes `bytes` through to the device.

@@ -2,6 +2,7 @@
 
 #include "engine/nrbf/NrbfArray.h"
 #include "engine/nrbf/NrbfClass.h"
+#include "engine/nrbf/NrbfFile.h"
 #include "engine/nrbf/NrbfList.h"
 #include "engine/nrbf/NrbfReader.h"
 #include "engine/nrbf/NrbfWriter.h"
@@ -94,7 +95,15 @@ SharedSteerMap ReadSteerMap(const NrbfClass& record, std::map<const void*, Share
     return map;
 }
 
-WorkConfiguration ReadConfiguration(const NrbfClass& record, std::map<const void*, SharedSteerMap>& steerMaps) {
+// Section widths made up for configurations that store none: counted against the bound a stream of
+// this size may expand to, so that a stored section count cannot make the read take memory far
+// beyond the file's size.
+struct DerivedWidths {
+    std::uint64_t left;
+};
+
+WorkConfiguration ReadConfiguration(const NrbfClass& record, std::map<const void*, SharedSteerMap>& steerMaps,
+                                    DerivedWidths& derived) {
     const WorkConfiguration initial;
     WorkConfiguration c;
     c.name = TextOr(record, "name", initial.name);
@@ -116,6 +125,13 @@ WorkConfiguration ReadConfiguration(const NrbfClass& record, std::map<const void
     c.camVerticalFlip = record.Get("camVerticalFlip", initial.camVerticalFlip);
     // Without stored widths the sections follow the stored count, not the default configuration's.
     std::optional<std::vector<float>> widths = record.GetPrimitives<float>("sectionsWidth");
+    if (!widths && c.coulterNumber > 0) {
+        const std::uint64_t bytes = static_cast<std::uint64_t>(c.coulterNumber) * sizeof(float);
+        if (bytes > derived.left)
+            record.Fail("coulterNumber", std::to_string(c.coulterNumber) +
+                                             " sections without stored widths, more than a settings file of this size can describe");
+        derived.left -= bytes;
+    }
     c.sectionsWidth = widths ? std::move(*widths) : WorkConfiguration::EqualSections(c.coulterNumber, c.workingWidth);
     c.steerMap = ReadSteerMap(record, steerMaps);
     c.veltBoxMac = record.GetString("veltBoxMac");
@@ -157,6 +173,7 @@ std::vector<std::uint8_t> SettingsSerializer::Write(const PersistentSettings& s)
 }
 
 PersistentSettings SettingsSerializer::Read(std::span<const std::uint8_t> bytes) {
+    engine::NrbfFile::CheckSize(bytes.size(), kMaxFileBytes, "settings file");
     NrbfValue root = engine::NrbfReader::Read(bytes);
     if (!root.IsClass() || root.AsClass()->SimpleName() != "PersistentSettings")
         throw NrbfError("not a PersistentSettings record: the stream holds " + root.Describe());
@@ -186,12 +203,13 @@ PersistentSettings SettingsSerializer::Read(std::span<const std::uint8_t> bytes)
 
     if (std::optional<NrbfList> list = record.GetList("workConfigs")) {
         std::map<const void*, SharedSteerMap> steerMaps;
+        DerivedWidths derived{engine::NrbfReader::ExpansionLimit(bytes.size())};
         for (std::int32_t i = 0; i < list->Size(); ++i) {
             NrbfValue item = list->At(i);
             if (item.IsNull()) continue;
             if (!item.IsClass())
                 throw NrbfError("item " + std::to_string(i) + " of workConfigs is " + item.Describe());
-            s.workConfigs.push_back(std::make_shared<WorkConfiguration>(ReadConfiguration(*item.AsClass(), steerMaps)));
+            s.workConfigs.push_back(std::make_shared<WorkConfiguration>(ReadConfiguration(*item.AsClass(), steerMaps, derived)));
         }
     }
     return s;

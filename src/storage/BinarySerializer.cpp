@@ -2,6 +2,7 @@
 
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "engine/nrbf/NrbfFile.h"
 #include "storage/StorageFiles.h"
 #include "storage/StoragePaths.h"
 #include "storage/WorkDataReader.h"
@@ -104,9 +105,17 @@ std::optional<WorkData> BinarySerializer::Load(const fs::path& filePath) {
         std::lock_guard lock(FileLock());
         const fs::path temporary = MakeTempFilePath(filePath);
         if (temporary != filePath && StorageFiles::Exists(temporary)) {
-            std::optional<std::vector<std::uint8_t>> bytes = Files::ReadAllBytes(temporary);
-            if (!bytes || !bytes->empty()) {
+            // Read with the size cap: a file far larger than any work is refused, not read whole.
+            std::optional<std::vector<std::uint8_t>> bytes;
+            std::string tooLarge;
+            try {
+                bytes = engine::NrbfFile::Read(temporary, WorkDataReader::kMaxFileBytes, "work file");
+            } catch (const std::exception& error) {
+                tooLarge = error.what();
+            }
+            if (!tooLarge.empty() || !bytes || !bytes->empty()) {
                 try {
+                    if (!tooLarge.empty()) throw std::runtime_error(tooLarge);
                     if (!bytes) throw std::runtime_error("cannot read " + temporary.string());
                     WorkData data = WorkDataReader::Read(*bytes);
                     FileResult restored = StorageFiles::Replace(temporary, filePath);
@@ -123,8 +132,9 @@ std::optional<WorkData> BinarySerializer::Load(const fs::path& filePath) {
             }
         }
         if (!StorageFiles::Exists(filePath) || (IsRegularFile(filePath) && SizeOf(filePath) == 0)) return std::nullopt;
-        std::optional<std::vector<std::uint8_t>> bytes = Files::ReadAllBytes(filePath);
         try {
+            std::optional<std::vector<std::uint8_t>> bytes =
+                engine::NrbfFile::Read(filePath, WorkDataReader::kMaxFileBytes, "work file");
             if (!bytes) throw std::runtime_error("cannot read " + filePath.string());
             if (bytes->empty()) return std::nullopt;
             WorkData data = WorkDataReader::Read(*bytes);

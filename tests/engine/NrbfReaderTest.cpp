@@ -4,12 +4,15 @@
 #include "engine/nrbf/NrbfArray.h"
 #include "engine/nrbf/NrbfClass.h"
 #include "engine/nrbf/NrbfList.h"
+#include "engine/nrbf/NrbfPrimitiveCodec.h"
 #include "engine/nrbf/NrbfReader.h"
+#include "engine/nrbf/NrbfStream.h"
 #include "engine/nrbf/NrbfVector3.h"
 #include "engine/nrbf/NrbfWriter.h"
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -213,6 +216,16 @@ TEST(NrbfReader, OnlyObjectsWrittenInPlaceWithoutIdAreValueTypes) {
     EXPECT_FALSE(root.IsValueType());
 }
 
+TEST(NrbfReader, ARawArraySharedByAFewSlotsIsOneArray) {
+    Stream s;
+    s.Header().Objects(1, 3).Ref(2).Ref(2).Ref(2).U8(15).I32(2).I32(1 << 20).U8(2);
+    s.bytes.resize(s.bytes.size() + (1 << 20), 7);
+    s.End();
+    NrbfValue root = NrbfReader::Read(s.bytes);
+    EXPECT_EQ(root.AsArray()->Elements()[2].AsArray(), root.AsArray()->Elements()[0].AsArray());
+    EXPECT_EQ(root.AsArray()->Elements()[0].AsArray()->RawBytes().size(), std::size_t{1} << 20);
+}
+
 TEST(NrbfReader, SharingThatStaysSmallIsAccepted) {
     Stream s;
     s.Header().Objects(1, 2000).U8(6).I32(2).Str(std::string(1024, 'x'));
@@ -365,12 +378,22 @@ Stream Chain(int length) {
     return s.End();
 }
 
-TEST(NrbfMalformed, HostileStreamsGiveCleanErrors) {
-    struct Case {
-        const char* what;
-        std::vector<std::uint8_t> bytes;
-        const char* error;
-    };
+struct HostileCase {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    const char* error;
+};
+
+// Streams whose every record is sound but whose graph is not: cycles, sharing that expands it,
+// nesting through references. A reader that walks a fixed shape of records meets these on its way.
+bool IsAboutTheGraph(const HostileCase& c) {
+    const std::string error = c.error;
+    return error == "reference cycle" || error == "expand this graph" ||
+           (error == "nested deeper than 256" && std::string(c.what).find("references") != std::string::npos);
+}
+
+std::vector<HostileCase> HostileCases() {
+    using Case = HostileCase;
     auto build = [](auto&& make) {
         Stream s = Rooted();
         make(s);
@@ -471,8 +494,21 @@ TEST(NrbfMalformed, HostileStreamsGiveCleanErrors) {
              s.End();
          }),
          "expand this graph"},
+        {"a raw array shared by many slots, which count it at its full size",
+         build([](Stream& s) {
+             s.Objects(1, 100);
+             for (int i = 0; i < 100; ++i) s.Ref(2);
+             s.U8(15).I32(2).I32(1 << 20).U8(2);
+             s.bytes.resize(s.bytes.size() + (1 << 20), 0x5A);
+             s.End();
+         }),
+         "expand this graph"},
     };
-    for (const Case& c : cases) {
+    return cases;
+}
+
+TEST(NrbfMalformed, HostileStreamsGiveCleanErrors) {
+    for (const HostileCase& c : HostileCases()) {
         SCOPED_TRACE(c.what);
         EXPECT_NE(ReadError(c.bytes).find(c.error), std::string::npos) << ReadError(c.bytes);
     }
@@ -508,6 +544,121 @@ TEST(NrbfRegression, FuzzFindingsAndSeedsReadCleanly) {
         }
     }
     EXPECT_GT(files, 0);
+}
+
+// ---- The stream walked where it stands: the same checks as the reader, the same values.
+
+std::string StreamError(const std::vector<std::uint8_t>& bytes) {
+    try {
+        NrbfStream stream(bytes);
+    } catch (const NrbfError& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+// A node's value as the reader would have built it, for comparing the two.
+NrbfValue Build(const NrbfStream& stream, const NrbfNode& node) {
+    switch (node.kind) {
+    case NrbfNode::Kind::Null: return {};
+    case NrbfNode::Kind::Primitive: return node.primitive;
+    case NrbfNode::Kind::String: return std::string(node.text);
+    case NrbfNode::Kind::Class: {
+        std::vector<NrbfValue> values;
+        stream.Members(node, [&](std::size_t, const NrbfNode& member) { values.push_back(Build(stream, member)); });
+        auto layout = std::make_shared<const NrbfClassInfo>(*node.layout);
+        return std::make_shared<NrbfClass>(layout, std::move(values), !node.referenced && node.id == 0);
+    }
+    case NrbfNode::Kind::Array: {
+        if (node.HoldsRawBytes()) {
+            std::span<const std::uint8_t> raw = stream.RawBytes(node);
+            return NrbfArray::MakeRaw(node.elementType.primitiveType, {raw.begin(), raw.end()});
+        }
+        std::vector<NrbfValue> elements;
+        stream.Elements(node, node.length, [&](std::size_t, const NrbfNode& element) { elements.push_back(Build(stream, element)); });
+        return NrbfArray::Make(node.elementType, std::move(elements));
+    }
+    }
+    return {};
+}
+
+TEST(NrbfStream, ChecksEveryRecordAsTheReaderDoes) {
+    for (const HostileCase& c : HostileCases()) {
+        if (IsAboutTheGraph(c)) continue;
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(StreamError(c.bytes), ReadError(c.bytes));
+    }
+    for (const char* name : {"work.nrbf", "settings.nrbf", "legacy-work.nrbf", "kinds.nrbf"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::uint8_t> bytes = Fixture(name);
+        for (std::size_t cut = 0; cut < bytes.size(); cut += 7) {
+            std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+            EXPECT_EQ(StreamError(prefix), ReadError(prefix)) << "cut at " << cut;
+        }
+    }
+}
+
+// Damaged copies of the fixtures: whatever the reader accepts the stream accepts with the same values
+// (one-dimensional arrays of them), and whatever the reader refuses for its records the stream refuses
+// with the same reason.
+TEST(NrbfStream, AgreesWithTheReaderOnDamagedStreams) {
+    std::mt19937 random(11);
+    int agreed = 0;
+    for (const char* name : {"work.nrbf", "settings.nrbf", "legacy-work.nrbf", "legacy-settings.nrbf", "kinds.nrbf"}) {
+        const std::vector<std::uint8_t> original = Fixture(name);
+        std::uniform_int_distribution<std::size_t> where(0, original.size() - 1);
+        std::uniform_int_distribution<int> byte(0, 255), edits(1, 4);
+        for (int round = 0; round < 400; ++round) {
+            std::vector<std::uint8_t> bytes = original;
+            for (int n = edits(random); n > 0; --n) bytes[where(random)] = static_cast<std::uint8_t>(byte(random));
+            std::string readError = ReadError(bytes);
+            std::string streamError = StreamError(bytes);
+            if (readError.find("reference cycle") != std::string::npos ||
+                readError.find("expand this graph") != std::string::npos ||
+                readError.find("nested deeper") != std::string::npos)
+                continue;
+            ASSERT_EQ(streamError, readError) << name << " round " << round;
+            ++agreed;
+        }
+    }
+    EXPECT_GT(agreed, 1000);
+}
+
+// The same values: kinds, primitives bit for bit, texts, class and member names, array elements.
+bool Same(const NrbfValue& a, const NrbfValue& b) {
+    if (a.IsNull() || b.IsNull()) return a.IsNull() && b.IsNull();
+    if (a.IsPrimitive() || b.IsPrimitive()) {
+        if (a.PrimitiveType() != b.PrimitiveType()) return false;
+        std::vector<std::uint8_t> x, y;
+        NrbfPrimitiveCodec::Encode(a, x);
+        NrbfPrimitiveCodec::Encode(b, y);
+        return x == y;
+    }
+    if (a.IsString() || b.IsString()) return a.IsString() && b.IsString() && a.AsString() == b.AsString();
+    if (a.IsClass() != b.IsClass()) return false;
+    if (a.IsClass()) {
+        const NrbfClass& x = *a.AsClass();
+        const NrbfClass& y = *b.AsClass();
+        if (!(x.Info() == y.Info())) return false;
+        for (std::size_t i = 0; i < x.MemberCount(); ++i)
+            if (!Same(x.Values()[i], y.Values()[i])) return false;
+        return true;
+    }
+    const NrbfArray& x = *a.AsArray();
+    const NrbfArray& y = *b.AsArray();
+    if (!(x.ElementType() == y.ElementType()) || x.Length() != y.Length()) return false;
+    for (std::size_t i = 0; i < x.Length(); ++i)
+        if (!Same(x.At(i), y.At(i))) return false;
+    return true;
+}
+
+TEST(NrbfStream, GivesTheValuesTheReaderGives) {
+    for (const char* name : {"work.nrbf", "settings.nrbf", "legacy-work.nrbf", "legacy-settings.nrbf", "kinds.nrbf"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::uint8_t> bytes = Fixture(name);
+        NrbfStream stream(bytes);
+        EXPECT_TRUE(Same(Build(stream, stream.Root()), NrbfReader::Read(bytes)));
+    }
 }
 
 } // namespace

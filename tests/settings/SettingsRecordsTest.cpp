@@ -339,6 +339,13 @@ TEST(SettingsSerializer, DamagedOrForeignContentIsAnError) {
     configurations->Find("workConfigs")->AsClass()->Find("_items")->AsArray()->Elements()[0] = engine::NrbfValue("x");
     std::vector<std::uint8_t> wrongItem = engine::NrbfWriter::Write(configurations);
 
+    // No stored widths and a section count that would make them take 400 MB.
+    auto huge = engine::NrbfReader::Read(good).AsClass();
+    auto configuration = engine::NrbfList(*huge->Find("workConfigs")->AsClass()).At(0).AsClass();
+    *configuration->Find("sectionsWidth") = engine::NrbfValue();
+    *configuration->Find("coulterNumber") = std::int32_t{100000000};
+    std::vector<std::uint8_t> hugeCount = engine::NrbfWriter::Write(huge);
+
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -347,7 +354,8 @@ TEST(SettingsSerializer, DamagedOrForeignContentIsAnError) {
     for (const Case& c : {Case{"empty", {}, ""}, Case{"truncated", testing::Truncated(good), ""},
                           Case{"foreign root", Bytes(SettingsFixture("not-settings.dat")), "not a PersistentSettings record"},
                           Case{"member of another type", wrongType, "autosaveTime"},
-                          Case{"configuration that is not a record", wrongItem, "item 0 of workConfigs"}}) {
+                          Case{"configuration that is not a record", wrongItem, "item 0 of workConfigs"},
+                          Case{"section count beyond what the file can describe", hugeCount, "member coulterNumber"}}) {
         SCOPED_TRACE(c.name);
         try {
             SettingsSerializer::Read(c.bytes);
@@ -371,6 +379,54 @@ TEST(SettingsSerializer, SharedSteerMapIsWrittenOnce) {
     PersistentSettings read = SettingsSerializer::Read(SettingsSerializer::Write(settings));
     EXPECT_EQ(read.workConfigs[0]->steerMap, read.workConfigs[1]->steerMap);
     EXPECT_NE(read.workConfigs[0]->steerMap, read.workConfigs[2]->steerMap);
+}
+
+// Configurations whose section widths are one shared list of 1 MB: the stream holds it once, a read
+// would copy it into every configuration.
+std::vector<std::uint8_t> SharedWidthsFile(int configurations) {
+    PersistentSettings settings = PersistentSettings::Defaults();
+    for (int i = 1; i < configurations; ++i) settings.workConfigs.push_back(std::make_shared<WorkConfiguration>());
+    engine::NrbfValue root = engine::NrbfReader::Read(SettingsSerializer::Write(settings));
+    const engine::NrbfTypeInfo single = engine::NrbfTypeInfo::Primitive(engine::NrbfPrimitiveType::Single);
+    engine::NrbfValue widths = engine::NrbfList::Make(single, std::vector<engine::NrbfValue>(262144, engine::NrbfValue(0.5f)));
+    std::optional<engine::NrbfList> list = root.AsClass()->GetList("workConfigs");
+    for (std::int32_t i = 0; i < list->Size(); ++i) *list->At(i).AsClass()->Find("sectionsWidth") = widths;
+    return engine::NrbfWriter::Write(root);
+}
+
+TEST(SettingsSerializer, AListSharedByManyConfigurationsIsRefusedNotCopiedOut) {
+    std::vector<std::uint8_t> bytes = SharedWidthsFile(100);
+    ASSERT_LT(bytes.size(), std::size_t{2} << 20);
+    try {
+        SettingsSerializer::Read(bytes);
+        ADD_FAILURE() << "read";
+    } catch (const engine::NrbfError& error) {
+        EXPECT_NE(std::string(error.what()).find("shared objects would expand"), std::string::npos) << error.what();
+    }
+    // A few sharing it read as before, each with its own copy.
+    PersistentSettings few = SettingsSerializer::Read(SharedWidthsFile(3));
+    ASSERT_EQ(few.workConfigs.size(), 3u);
+    EXPECT_EQ(few.workConfigs[2]->sectionsWidth, std::vector<float>(262144, 0.5f));
+}
+
+TEST(SettingsSerializer, AFileLargerThanTheCapIsRefusedWithoutReadingItWhole) {
+    SettingsFolder folder;
+    const std::filesystem::path file = folder.main;
+    std::vector<std::uint8_t> bytes = SettingsSerializer::Write(PersistentSettings::Defaults());
+    testing::Put(file, bytes);
+    std::filesystem::resize_file(file, SettingsSerializer::kMaxFileBytes + 1000);
+    std::optional<std::vector<std::uint8_t>> read = SettingsFiles().Read(file);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), SettingsSerializer::kMaxFileBytes + 1);
+    try {
+        SettingsSerializer::Read(*read);
+        ADD_FAILURE() << "read";
+    } catch (const engine::NrbfError& error) {
+        EXPECT_STREQ(error.what(), "settings file larger than 4 MB");
+    }
+    // A file of exactly the cap is read; the bytes after the stream's end are no part of it.
+    std::filesystem::resize_file(file, SettingsSerializer::kMaxFileBytes);
+    EXPECT_EQ(SettingsSerializer::Read(*SettingsFiles().Read(file)).backendIp, "127.0.0.1");
 }
 
 // The backend link stores a new GNSS MAC from its worker thread while the main loop saves.

@@ -6,6 +6,7 @@
 #include "engine/nrbf/NrbfArray.h"
 #include "engine/nrbf/NrbfClass.h"
 #include "engine/nrbf/NrbfList.h"
+#include "engine/nrbf/NrbfWriter.h"
 #include "storage/SerializationSurrogates.h"
 #include "storage/WorkDataWriter.h"
 
@@ -194,6 +195,17 @@ NrbfValue WorkGraph(const WorkData& w) {
     root->Add("appVersion", kString, Text(w.appVersion));
     root->Add("frameVersion", kInt32, w.frameVersion);
     return root;
+}
+
+std::vector<std::uint8_t> SharedMeshStream(int passes, std::size_t meshBytes) {
+    WorkData work = SampleWork();
+    work.cultivationList = std::vector<SerializableCultivationObject>(
+        static_cast<std::size_t>(passes), SerializableCultivationObject{std::vector<std::uint8_t>{}, 1.0f, std::nullopt});
+    engine::NrbfValue root = WorkGraph(work);
+    engine::NrbfValue mesh = engine::NrbfArray::MakeRaw(engine::NrbfPrimitiveType::Byte, std::vector<std::uint8_t>(meshBytes, 0x5A));
+    engine::NrbfList list(*root.AsClass()->Find("cultivationList")->AsClass());
+    for (std::int32_t i = 0; i < list.Size(); ++i) *list.At(i).AsClass()->Find("meshData") = mesh;
+    return engine::NrbfWriter::Write(root);
 }
 
 std::vector<std::uint8_t> Stream(const WorkData& work) { return WorkDataWriter::Write(work); }

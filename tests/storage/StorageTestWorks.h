@@ -29,6 +29,10 @@ std::int32_t GenerationOf(const WorkData& work, std::size_t vertices = 3000);
 // The work as an object graph for the engine's NrbfWriter, every list with a capacity equal to its size.
 engine::NrbfValue WorkGraph(const WorkData& work);
 
+// The sample work's stream with `passes` coverage passes whose mesh data is one shared array of
+// `meshBytes` bytes (0x5A each): the stream holds it once, however many passes refer to it.
+std::vector<std::uint8_t> SharedMeshStream(int passes, std::size_t meshBytes);
+
 // Exact comparison: two works are equal when their streams are.
 std::vector<std::uint8_t> Stream(const WorkData& work);
 

@@ -1,11 +1,14 @@
 #include "StorageTestWorks.h"
 
+#include "engine/io/TempDirectory.h"
+#include "engine/log/LogCapture.h"
 #include "engine/nrbf/NrbfArray.h"
 #include "engine/nrbf/NrbfClass.h"
 #include "engine/nrbf/NrbfError.h"
 #include "engine/nrbf/NrbfList.h"
 #include "engine/nrbf/NrbfReader.h"
 #include "engine/nrbf/NrbfWriter.h"
+#include "storage/BinarySerializer.h"
 #include "storage/SerializationSurrogates.h"
 #include "storage/WorkDataReader.h"
 #include "storage/WorkDataWriter.h"
@@ -219,6 +222,43 @@ TEST(WorkDataReader, RefusesWhatIsNotAWork) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.name << ": " << error.what();
         }
     }
+}
+
+TEST(WorkDataReader, AMeshSharedByManyPassesIsRefusedNotCopiedOut) {
+    std::vector<std::uint8_t> bytes = SharedMeshStream(100, std::size_t{1} << 20);
+    ASSERT_LT(bytes.size(), std::size_t{2} << 20) << "one array in the stream";
+    for (auto read : {std::function<void()>([&] { WorkDataReader::Read(bytes); }),
+                      std::function<void()>([&] { NrbfReader::Read(bytes); })}) {
+        try {
+            read();
+            ADD_FAILURE() << "read";
+        } catch (const NrbfError& error) {
+            EXPECT_NE(std::string(error.what()).find("shared objects would expand"), std::string::npos) << error.what();
+        }
+    }
+    // A few passes sharing it read as before, each with its own copy.
+    WorkData few = WorkDataReader::Read(SharedMeshStream(3, std::size_t{1} << 20));
+    ASSERT_EQ(few.cultivationList->size(), 3u);
+    for (const SerializableCultivationObject& pass : *few.cultivationList)
+        EXPECT_EQ(pass.meshData, std::vector<std::uint8_t>(std::size_t{1} << 20, 0x5A));
+}
+
+TEST(WorkDataReader, AFileLargerThanTheCapIsRefusedWithoutReadingIt) {
+    engine::TempDirectory dir("tarvisk-cap-");
+    const std::filesystem::path file = dir.Resolve("huge.twd");
+    WriteBytes(file, Stream(SampleWork()));
+    std::filesystem::resize_file(file, WorkDataReader::kMaxFileBytes + 1);
+    try {
+        WorkDataReader::ReadFile(file);
+        ADD_FAILURE() << "read";
+    } catch (const NrbfError& error) {
+        EXPECT_STREQ(error.what(), "work file larger than 256 MB");
+    }
+    engine::LogCapture log;
+    EXPECT_FALSE(BinarySerializer::Load(file));
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_EQ(log.Lines().back().text, "Failed to load main file " + file.string() + ": work file larger than 256 MB");
+    EXPECT_EQ(std::filesystem::file_size(file), WorkDataReader::kMaxFileBytes + 1) << "left as it is";
 }
 
 TEST(WorkDataReader, DamagedBytesGiveAnErrorNeverACrash) {

@@ -3,6 +3,8 @@
 
 #include "coverage/MeshSerializer.h"
 #include "engine/io/TempDirectory.h"
+#include "engine/nrbf/NrbfClass.h"
+#include "engine/nrbf/NrbfWriter.h"
 #include "guidance/Utils.h"
 #include "settings/TemporarySettings.h"
 #include "storage/BinarySerializer.h"
@@ -199,6 +201,98 @@ TEST_F(WorkToolTest, UpgradeTakesACompleteSaveLeftByACrash) {
     EXPECT_TRUE(run.out.starts_with("Frame migration: 'north' converted from frame 0 to 1 - 76 coordinates rewritten")) << run.out;
     EXPECT_FALSE(fs::exists(BinarySerializer::MakeTempFilePath(file)));
     EXPECT_EQ(WorkDataReader::Read(ReadBytes(file)).frameVersion, 1);
+}
+
+TEST_F(WorkToolTest, UpgradeLeavesAWorkInTheCurrentFrameAsItIs) {
+    const fs::path file = dir.Resolve("north.twd");
+    const std::vector<std::uint8_t> current = ReadBytes(StorageFixture("work.twd"));
+    WriteBytes(file, current);
+    ToolRun run = Run({"upgrade", file.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"Frame migration: 'north' not needed - already in frame 1",
+                                                         "Unchanged: " + file.string() + " (frame version 1, app version 2.3.0)"}));
+    EXPECT_EQ(ReadBytes(file), current);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) ++files;
+    EXPECT_EQ(files, 1u);
+}
+
+TEST_F(WorkToolTest, UpgradeOfALegacyWorkThatCannotBeConvertedFailsAndLeavesIt) {
+    // An origin without a grid convergence: the positions cannot be converted, so the work must
+    // stay marked as legacy.
+    WorkData broken = WorkDataReader::Read(ReadBytes(StorageFixture("legacy.twd")));
+    broken.utmObject->NZero = std::numeric_limits<double>::infinity();
+    const fs::path file = dir.Resolve("north.twd");
+    WriteBytes(file, Stream(broken));
+    const std::vector<std::uint8_t> before = ReadBytes(file);
+    ToolRun run = Run({"upgrade", file.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "tarvisk-work: " + file.string() +
+                           ": Frame migration: 'north' not possible - the UTM origin gives no grid convergence, positions stay in "
+                           "frame 0; the file is left as it is\n");
+    EXPECT_EQ(ReadBytes(file), before);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) ++files;
+    EXPECT_EQ(files, 1u) << "no pre-migration copy, no temporary file";
+    ToolRun info = Run({"info", file.string()});
+    EXPECT_EQ(info.status, 0);
+    EXPECT_NE(info.out.find("Frame version: 0 (legacy frame; its origin gives no grid convergence, so it cannot be converted)"),
+              std::string::npos)
+        << info.out;
+}
+
+TEST_F(WorkToolTest, DumpNeverShowsASecret) {
+    // A settings file as older versions wrote it, the caster password in clear, whose string the user
+    // name refers to again (the same text); the settings lock's hash; and a work-like record deeper
+    // down carrying a password member of its own.
+    const std::string library = "Legacy, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
+    const engine::NrbfTypeInfo text = engine::NrbfTypeInfo::String();
+    engine::NrbfValue password("hunter2-caster");
+    const std::string hash(64, 'A');
+    auto nested = engine::NrbfClass::Make("Profile", library);
+    nested->Add("rtkPassword", text, "second-secret").Add("settingsPassword", text, engine::NrbfValue());
+    auto root = engine::NrbfClass::Make("PersistentSettings", library);
+    root->Add("rtkUserName", text, password)
+        .Add("rtkPassword", text, password)
+        .Add("settingsPassword", text, hash)
+        .Add("backendIp", text, "10.0.0.1")
+        .Add("profile", engine::NrbfTypeInfo::Class("Profile", library), nested);
+    const fs::path file = dir.Resolve("settings.dat");
+    WriteBytes(file, engine::NrbfWriter::Write(engine::NrbfValue(root)));
+
+    ToolRun run = Run({"dump", file.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string& secret : {std::string("hunter2"), hash, std::string("second-secret")})
+        EXPECT_EQ(run.out.find(secret), std::string::npos) << secret;
+    Json settings = Json::parse(run.out);
+    EXPECT_EQ(settings["rtkPassword"], "********");
+    EXPECT_EQ(settings["rtkUserName"], "********") << "the same string as the password";
+    EXPECT_EQ(settings["settingsPassword"], "********");
+    EXPECT_EQ(settings["backendIp"], "10.0.0.1");
+    EXPECT_EQ(settings["profile"]["rtkPassword"], "********");
+    EXPECT_TRUE(settings["profile"]["settingsPassword"].is_null()) << "no secret, nothing to hide";
+}
+
+TEST_F(WorkToolTest, AMeshSharedByManyPassesIsRefusedInOneLine) {
+    const fs::path file = dir.Resolve("shared.twd");
+    WriteBytes(file, SharedMeshStream(100, std::size_t{1} << 20));
+    for (const char* command : {"dump", "info"}) {
+        ToolRun run = Run({command, file.string()});
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_EQ(run.out, "") << command;
+        EXPECT_EQ(Lines(run.err).size(), 1u) << command << ": " << run.err;
+        EXPECT_NE(run.err.find("shared objects would expand"), std::string::npos) << command << ": " << run.err;
+    }
+    const fs::path huge = dir.Resolve("huge.twd");
+    WriteBytes(huge, Stream(SampleWork()));
+    fs::resize_file(huge, WorkDataReader::kMaxFileBytes + 1);
+    for (const char* command : {"dump", "info"}) {
+        ToolRun run = Run({command, huge.string()});
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_EQ(run.err, "tarvisk-work: " + huge.string() + ": work file larger than 256 MB\n") << command;
+    }
 }
 
 TEST_F(WorkToolTest, ABadFileGivesOneLineAndNoOutput) {

@@ -2,10 +2,10 @@
 
 #include "engine/nrbf/NrbfArray.h"
 #include "engine/nrbf/NrbfClass.h"
+#include "engine/nrbf/NrbfIdTable.h"
 #include "engine/nrbf/NrbfPrimitiveCodec.h"
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 #include <unordered_map>
 
@@ -51,71 +51,8 @@ struct Fixup {
     std::size_t offset;
 };
 
-// Ids come from the stream: mix them with a seed of this run so that no stream can pick ids that all
-// land in one bucket and make every lookup slow.
-struct IdHash {
-    std::size_t operator()(std::int32_t id) const {
-        static const std::uint64_t seed =
-            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-            reinterpret_cast<std::uintptr_t>(&seed);
-        std::uint64_t z = static_cast<std::uint32_t>(id) + seed + 0x9E3779B97F4A7C15ull;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return static_cast<std::size_t>(z ^ (z >> 31));
-    }
-};
-
-template <class T>
-using IdMap = std::unordered_map<std::int32_t, T, IdHash>;
-
-bool Present(const NrbfValue& value) { return !value.IsNull(); }
-bool Present(const NrbfClassInfo* layout) { return layout != nullptr; }
-
-// Ids to values. Writers count ids up from 1 (and structs' down from -1), so ids near zero go to
-// plain arrays, as long as those stay within 64 bytes per entry on each side; any other id goes to a
-// map. An empty T (null) marks a free slot.
-template <class T>
-class IdTable {
-public:
-    // False when the id is taken.
-    bool Insert(std::int32_t id, T value) {
-        std::vector<T>& dense = id >= 0 ? positive : negative;
-        std::size_t key = id >= 0 ? static_cast<std::size_t>(id) : static_cast<std::size_t>(-static_cast<std::int64_t>(id));
-        std::size_t bound = (count + 1024) * 64 / sizeof(T);
-        if (key >= dense.size() && key < bound) dense.resize(std::min(std::max(key + 1, 2 * dense.size()), bound));
-        if (key < dense.size()) {
-            if (Present(dense[key]) || (!sparse.empty() && sparse.count(id))) return false;
-            dense[key] = std::move(value);
-        } else if (!sparse.emplace(id, std::move(value)).second) {
-            return false;
-        }
-        ++count;
-        return true;
-    }
-
-    const T* Find(std::int32_t id) const {
-        const std::vector<T>& dense = id >= 0 ? positive : negative;
-        std::size_t key = id >= 0 ? static_cast<std::size_t>(id) : static_cast<std::size_t>(-static_cast<std::int64_t>(id));
-        if (key < dense.size() && Present(dense[key])) return &dense[key];
-        auto it = sparse.find(id);
-        return it == sparse.end() ? nullptr : &it->second;
-    }
-
-    template <class F>
-    void ForEach(F&& visit) {
-        for (T& value : positive)
-            if (Present(value)) visit(value);
-        for (T& value : negative)
-            if (Present(value)) visit(value);
-        for (auto& [id, value] : sparse) visit(value);
-    }
-
-private:
-    std::vector<T> positive;
-    std::vector<T> negative;
-    IdMap<T> sparse;
-    std::size_t count = 0;
-};
+using nrbf_detail::IdMap;
+using nrbf_detail::IdTable;
 
 const std::vector<NrbfValue>* SlotsOf(const NrbfValue& value) {
     if (value.IsClass()) return &value.AsClass()->Values();
@@ -132,7 +69,7 @@ class Parser {
 public:
     explicit Parser(std::span<const std::uint8_t> bytes)
         : data(bytes), nullBudget(65536 + static_cast<std::uint64_t>(bytes.size())),
-          expansionLimit((std::uint64_t{1} << 24) + 16 * static_cast<std::uint64_t>(bytes.size())) {}
+          expansionLimit(NrbfReader::ExpansionLimit(bytes.size())) {}
 
     ~Parser() {
         // On failure the graph may hold reference cycles; cut them so that everything is freed.
@@ -510,8 +447,10 @@ private:
             int depth = 1;
             std::uint64_t size = 0;
         };
+        // Arrays of raw values and strings count at their full size in bytes, as a reader copying
+        // them out pays for them; any other slot counts one.
         auto weight = [](const NrbfValue& object) {
-            std::uint64_t raw = object.IsArray() ? object.AsArray()->RawBytes().size() / 8 : 0;
+            std::uint64_t raw = object.IsArray() ? object.AsArray()->RawBytes().size() : 0;
             return 1 + SlotsOf(object)->size() + raw;
         };
         auto saturate = [this](std::uint64_t a, std::uint64_t b) {
@@ -530,7 +469,7 @@ private:
                 if (frame.next < slots.size()) {
                     const NrbfValue& child = slots[frame.next++];
                     if (child.IsString()) {
-                        frame.size = saturate(frame.size, 1 + child.AsString().size() / 8);
+                        frame.size = saturate(frame.size, 1 + child.AsString().size());
                         continue;
                     }
                     if (!SlotsOf(child)) continue;
@@ -580,6 +519,10 @@ private:
 };
 
 } // namespace
+
+std::uint64_t NrbfReader::ExpansionLimit(std::size_t streamBytes) {
+    return kExpansionAllowance + kExpansionFactor * static_cast<std::uint64_t>(streamBytes);
+}
 
 NrbfValue NrbfReader::Read(std::span<const std::uint8_t> bytes) {
     Parser parser(bytes);

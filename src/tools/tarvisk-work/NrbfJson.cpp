@@ -3,11 +3,13 @@
 #include "engine/nrbf/NrbfArray.h"
 #include "engine/nrbf/NrbfClass.h"
 #include "engine/nrbf/NrbfList.h"
+#include "engine/nrbf/NrbfReader.h"
 
 #include <charconv>
 #include <cmath>
 #include <span>
 #include <type_traits>
+#include <unordered_set>
 #include <variant>
 
 namespace tarvisk::tools {
@@ -16,6 +18,7 @@ using engine::NrbfArray;
 using engine::NrbfClass;
 using engine::NrbfDateTime;
 using engine::NrbfDecimal;
+using engine::NrbfError;
 using engine::NrbfList;
 using engine::NrbfPrimitiveType;
 using engine::NrbfTimeSpan;
@@ -114,15 +117,63 @@ void Integer(std::string& out, I value) {
     out.append(buffer, result.ptr);
 }
 
+bool IsSecretMember(std::string_view name) { return name == "rtkPassword" || name == "settingsPassword"; }
+
+bool IsEmptyText(const NrbfValue& value) { return value.IsNull() || (value.IsString() && value.AsString().empty()); }
+
 class Writer {
 public:
+    explicit Writer(std::size_t maxBytes) : maxBytes(maxBytes) {}
+
     std::string Run(const NrbfValue& root) {
+        FindSecrets(root);
         Value(root, 0);
         out += '\n';
+        Check();
         return std::move(out);
     }
 
 private:
+    // The strings that secret members hold, so that the same string is masked wherever it appears.
+    // Each shared object is looked at once.
+    void FindSecrets(const NrbfValue& root) {
+        std::unordered_set<const void*> seen;
+        std::vector<const NrbfValue*> pending{&root};
+        while (!pending.empty()) {
+            const NrbfValue* value = pending.back();
+            pending.pop_back();
+            const std::vector<NrbfValue>* slots = nullptr;
+            if (value->IsClass()) {
+                const NrbfClass& object = *value->AsClass();
+                // A struct written in place has one slot only; anything else may be shared.
+                if (!object.IsValueType() && !seen.insert(&object).second) continue;
+                for (std::size_t i = 0; i < object.MemberCount(); ++i)
+                    if (IsSecretMember(object.Info().members[i].name) && object.Values()[i].IsString() &&
+                        !object.Values()[i].AsString().empty())
+                        secrets.insert(object.Values()[i].SharedString().get());
+                slots = &object.Values();
+            } else if (value->IsArray()) {
+                if (!seen.insert(value->AsArray().get()).second) continue;
+                slots = &value->AsArray()->Elements();
+            } else {
+                continue;
+            }
+            for (const NrbfValue& slot : *slots)
+                if (slot.IsClass() || slot.IsArray()) pending.push_back(&slot);
+        }
+    }
+
+    void Check() {
+        if (out.size() > maxBytes) Refuse();
+    }
+
+    [[noreturn]] void Refuse() const {
+        throw NrbfError("the dump would be larger than " + std::to_string((maxBytes >> 20) + 1) +
+                            " MB: shared objects expand this graph far beyond the file's size");
+    }
+
+    void Masked() { Quote(out, std::string(NrbfJson::kMasked)); }
+
     void NewLine(int depth) {
         out += '\n';
         out.append(static_cast<std::size_t>(2 * depth), ' ');
@@ -140,6 +191,7 @@ private:
 
     void Hex(std::span<const std::uint8_t> bytes) {
         static const char digits[] = "0123456789abcdef";
+        if (out.size() > maxBytes || 2 * bytes.size() + 2 > maxBytes - out.size()) Refuse();
         out += '"';
         std::size_t at = out.size();
         out.resize(at + 2 * bytes.size());
@@ -182,6 +234,7 @@ private:
             if (i > 0) out += inline_ ? ", " : ",";
             if (!inline_) NewLine(depth + 1);
             Value(item(i), depth + 1);
+            Check();
         }
         if (!inline_ && count > 0) NewLine(depth);
         out += ']';
@@ -223,7 +276,9 @@ private:
             if (!inline_) NewLine(depth + 1);
             Quote(out, members[i].name);
             out += ": ";
-            Value(values[i], depth + 1);
+            if (IsSecretMember(members[i].name) && !IsEmptyText(values[i])) Masked();
+            else Value(values[i], depth + 1);
+            Check();
         }
         if (!inline_ && !values.empty()) NewLine(depth);
         out += '}';
@@ -231,7 +286,10 @@ private:
 
     void Value(const NrbfValue& value, int depth) {
         if (value.IsNull()) out += "null";
-        else if (value.IsString()) Quote(out, value.AsString());
+        else if (value.IsString()) {
+            if (secrets.count(value.SharedString().get())) Masked();
+            else Quote(out, value.AsString());
+        }
         else if (value.IsPrimitive()) Primitive(value);
         else if (value.IsArray()) Array(*value.AsArray(), value.AsArray()->Length(), depth);
         else if (NrbfList::IsList(*value.AsClass())) {
@@ -241,14 +299,20 @@ private:
         } else Object(*value.AsClass(), depth);
     }
 
+    std::size_t maxBytes;
+    std::unordered_set<const std::string*> secrets;
     std::string out;
 };
 
 } // namespace
 
-std::string NrbfJson::Write(const NrbfValue& root) {
-    Writer writer;
+std::string NrbfJson::Write(const NrbfValue& root, std::size_t maxBytes) {
+    Writer writer(maxBytes);
     return writer.Run(root);
+}
+
+std::string NrbfJson::Dump(std::span<const std::uint8_t> stream) {
+    return Write(engine::NrbfReader::Read(stream), kOutputAllowance + kOutputFactor * stream.size());
 }
 
 } // namespace tarvisk::tools

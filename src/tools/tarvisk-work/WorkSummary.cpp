@@ -3,6 +3,7 @@
 #include "guidance/Utils.h"
 #include "storage/WorkDataMigration.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace tarvisk::tools {
@@ -38,8 +39,10 @@ std::string WorkSummary::Text(const WorkData& work, const std::string& fileName)
     text += "Written by app version: " + work.appVersion.value_or("unknown") + "\n";
     text += "Frame version: " + std::to_string(work.frameVersion) +
             (work.frameVersion >= WorkDataMigration::currentFrameVersion ? " (current frame)\n"
-             : work.utmObject ? " (legacy frame, converted when the work is opened)\n"
-                              : " (no origin, nothing to convert)\n");
+             : !work.utmObject ? " (no origin, nothing to convert)\n"
+             : std::isfinite(Utils::OriginConvergence(*work.utmObject))
+                 ? " (legacy frame, converted when the work is opened)\n"
+                 : " (legacy frame; its origin gives no grid convergence, so it cannot be converted)\n");
     if (work.utmObject) {
         const SerializableUtmObject& utm = *work.utmObject;
         LatLon origin = Utils::OriginLatLon(utm);

@@ -3,7 +3,9 @@
 //   tarvisk-work dump FILE      the file's object graph as JSON (a work file or settings.dat)
 //   tarvisk-work info FILE      a one-screen summary of a work file
 //   tarvisk-work upgrade FILE   converts a legacy work as the work screen does (keeping its
-//                               pre-migration copy beside it) and writes it back safely
+//                               pre-migration copy beside it) and writes it back safely; a work
+//                               in the current frame is left as it is, and a legacy work that
+//                               cannot be converted is left as it is and fails the command
 //
 // Output is written only once the whole of it is ready: a damaged file gives one line on the error
 // output and exit status 1, never part of an answer. A wrong command line gives the usage and 2.
@@ -14,7 +16,7 @@
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
 #include "engine/log/LogCapture.h"
-#include "engine/nrbf/NrbfReader.h"
+#include "engine/nrbf/NrbfFile.h"
 #include "settings/TemporarySettings.h"
 #include "storage/BinarySerializer.h"
 #include "storage/StoragePaths.h"
@@ -42,13 +44,13 @@ std::vector<std::uint8_t> ReadFile(const fs::path& path) {
     std::error_code error;
     if (!fs::exists(path, error)) throw Failure("no such file");
     if (!fs::is_regular_file(path, error)) throw Failure("not a regular file");
-    auto bytes = engine::Files::ReadAllBytes(path);
+    auto bytes = engine::NrbfFile::Read(path, WorkDataReader::kMaxFileBytes, "work file");
     if (!bytes) throw Failure("cannot be read");
     if (bytes->empty()) throw Failure("the file is empty");
     return std::move(*bytes);
 }
 
-std::string Dump(const fs::path& path) { return tools::NrbfJson::Write(engine::NrbfReader::Read(ReadFile(path))); }
+std::string Dump(const fs::path& path) { return tools::NrbfJson::Dump(ReadFile(path)); }
 
 std::string Info(const fs::path& path) { return tools::WorkSummary::Text(WorkDataReader::Read(ReadFile(path)), path.string()); }
 
@@ -84,6 +86,10 @@ std::string Upgrade(const fs::path& given) {
     std::optional<WorkData> work = store.Load(name);
     if (!work) throw Failure("the work could not be loaded: " + LastProblem(log));
     WorkDataMigration::Outcome outcome = WorkDataMigration::ConvertLoadedWork(store, name, *work);
+    if (outcome.notPossible) throw Failure(outcome.logLine + "; the file is left as it is");
+    if (!outcome.converted && work->frameVersion >= WorkDataMigration::currentFrameVersion)
+        return outcome.logLine + "\nUnchanged: " + store.WorkFilePath(name).string() + " (frame version " +
+               std::to_string(work->frameVersion) + ", app version " + work->appVersion.value_or("unknown") + ")\n";
     work->appVersion = std::string(TemporarySettings::kApplicationVersion);
     work->frameVersion = WorkDataMigration::currentFrameVersion;
     if (!store.Save(name, *work)) throw Failure("the upgraded work could not be written: " + LastProblem(log));
