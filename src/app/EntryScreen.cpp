@@ -54,7 +54,9 @@ void EntryScreen::Build() {
 
     engine::Node& menuNode = eng.scene().CreateNode("Menu", root);
     menuNode.AddComponent<VersionName>(*menu, settings);
-    backendCom = std::make_unique<BackendCom>(ScreenParts::LinkConfig(settings, options.tcpPort, options.udpPort));
+    BackendComConfig linkConfig = ScreenParts::LinkConfig(settings, options.tcpPort, options.udpPort);
+    linkConfig.quietAttempts = true; // the backend service runs only behind the work screen
+    backendCom = std::make_unique<BackendCom>(linkConfig);
     link = std::make_unique<BackendComLink>(*backendCom);
     menuNode.AddComponent<MenuBackendIface>(link.get(), &telemetryIndicator);
 
@@ -78,9 +80,9 @@ void EntryScreen::Build() {
     menu->Get<engine::Button>("NewWorkButton").onClick.AddListener([this] { newWorkModal->ShowModal(); });
     menu->Get<engine::Button>("OpenWorkButton").onClick.AddListener([this] { openWorkModal->ShowModal(); });
     menu->Get<engine::Button>("ArchiveButton").onClick.AddListener([this] { archiveModal->ShowModal(); });
-    privacyPolicyButton->onClick.AddListener([] { AppControl::OpenPrivacyPolicy(); });
     menu->Get<engine::Button>("QuitButton").onClick.AddListener([this] { quitAppModal->OnBackButton(); });
 
+    // The run's controller opens the page from this button (one listener, its own).
     ScreenParts::Finish(eng, eng.scene().CreateNode("Input", root), settings, quitAppModal, privacyPolicyButton);
 }
 

@@ -107,6 +107,7 @@ void WorkScreen::Build() {
         engine::Control& canvas = eng.controls().root();
         engine::Node& uiNode = scene.CreateNode("Bars", root);
         auto& topBar = uiNode.AddComponent<TopBar>(canvas);
+        topBar.SetWork(settings.WorkFileName().value_or(std::string()), settings.ArchiveMode());
         auto& mainBar = uiNode.AddComponent<MainBar>(canvas);
         mainBar.settings = &settings;
         mainBar.vehicle = vehicle;

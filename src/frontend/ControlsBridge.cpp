@@ -222,6 +222,11 @@ bool ControlsBridge::press(const QString& path) {
     return false;
 }
 
+bool ControlsBridge::doubleClick(const QString& path) {
+    auto* button = dynamic_cast<engine::Button*>(Find(path));
+    return button && button->DoubleClick();
+}
+
 void ControlsBridge::pointerDown(const QString& path) {
     if (auto* button = dynamic_cast<engine::Button*>(Find(path))) button->PointerDown();
 }

@@ -71,12 +71,14 @@ public:
 
     // The user presses a Button (or taps a Toggle); true when the control took it.
     Q_INVOKABLE bool press(const QString& path);
+    // The second press of a double click on a Button; the first came as press(). True when it ran.
+    Q_INVOKABLE bool doubleClick(const QString& path);
     // The pointer goes down on, up from, or slides off a Button (press feedback, long presses, dragging);
     // the click itself is press().
     Q_INVOKABLE void pointerDown(const QString& path);
     Q_INVOKABLE void pointerUp(const QString& path);
     Q_INVOKABLE void pointerExit(const QString& path);
-    // The user's edit of an InputField (its whole new text) and leaving it.
+    // The user's edit of an InputField (its whole new text), and confirming it (Enter).
     Q_INVOKABLE bool type(const QString& path, const QString& text);
     Q_INVOKABLE bool endEdit(const QString& path);
     Q_INVOKABLE bool slide(const QString& path, qreal value);

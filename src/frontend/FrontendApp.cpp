@@ -1,7 +1,10 @@
 #include "frontend/FrontendApp.h"
 
+#include "engine/log/Log.h"
 #include "frontend/SceneView.h"
 
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QQmlContext>
 #include <QQuickWindow>
 
@@ -19,10 +22,26 @@ bool FrontendApp::Load() {
         return true;
     }();
     (void)registered;
+    static const QString iconFamily = LoadIconFont(QString::fromUtf8(iconFontPath));
+    qml.rootContext()->setContextProperty(QStringLiteral("iconFont"), iconFamily);
     qml.rootContext()->setContextProperty(QStringLiteral("app"), &host);
     qml.rootContext()->setContextProperty(QStringLiteral("bridge"), &bridge);
     qml.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
     return !qml.rootObjects().isEmpty();
+}
+
+QString FrontendApp::LoadIconFont(const QString& path) {
+    const int id = QFileInfo::exists(path) ? QFontDatabase::addApplicationFont(path) : -1;
+    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    if (families.isEmpty()) {
+        engine::Log::Warning("FrontendApp: icon font " + path.toStdString() +
+                             " not found or not readable; icons are drawn as lettered discs (install "
+                             "fonts-material-design-icons-iconfont)");
+        return {};
+    }
+    engine::Log::Info("FrontendApp: icon font " + families.first().toStdString() + " loaded from " +
+                      path.toStdString());
+    return families.first();
 }
 
 QQuickWindow* FrontendApp::Window() const {

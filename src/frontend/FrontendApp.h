@@ -4,6 +4,7 @@
 #include "frontend/ControlsBridge.h"
 
 #include <QQmlApplicationEngine>
+#include <QString>
 
 #include <filesystem>
 
@@ -17,8 +18,17 @@ class FrontendApp {
 public:
     explicit FrontendApp(const std::filesystem::path& dataFolder, AppHost::Ports ports = {});
 
-    // Registers the QML types and loads the main window; false when the QML did not load.
+    // The icon font the screens draw their device, signal and file icons with (Debian's
+    // fonts-material-design-icons-iconfont).
+    static constexpr const char* iconFontPath =
+        "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+
+    // Registers the QML types, loads the icon font and the main window; false when the QML did not load.
     bool Load();
+
+    // The icon font's family, as QML sees it (`iconFont`); empty when the font could not be loaded, and
+    // the icons are then drawn as lettered discs.
+    static QString LoadIconFont(const QString& path);
 
     AppHost& Host() { return host; }
     ControlsBridge& Bridge() { return bridge; }

@@ -10,13 +10,14 @@
 #include "engine/scene/Scene.h"
 #include "settings/LangResolver.h"
 #include "settings/Settings.h"
+#include "ui/NumberField.h"
 #include "vehicle/Vehicle.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -135,7 +136,8 @@ MainBar::MainBar(engine::Control& parent) {
 
     editWidthPanel = &root->Add<engine::Panel>("EditWidthPanel");
     LangResolver::AddLabel(*editWidthPanel, "Title", "edit_width_title", "Working width (m)");
-    widthInput = &editWidthPanel->Add<engine::InputField>("Input", engine::InputField::ContentType::Decimal);
+    widthField = std::make_unique<NumberField>(*editWidthPanel, "Input", NumberField::Range::positive);
+    widthInput = widthField->input;
     auto& widthOk = editWidthPanel->Add<engine::Button>("OkButton");
     auto& widthCancel = editWidthPanel->Add<engine::Button>("CancelButton");
     LangResolver::AddLabel(widthOk, "Caption", "ok", "OK");
@@ -143,7 +145,8 @@ MainBar::MainBar(engine::Control& parent) {
 
     editShiftPanel = &root->Add<engine::Panel>("EditShiftPanel");
     LangResolver::AddLabel(*editShiftPanel, "Title", "edit_shift_title", "Side shift (m)");
-    shiftInput = &editShiftPanel->Add<engine::InputField>("Input", engine::InputField::ContentType::Decimal);
+    shiftField = std::make_unique<NumberField>(*editShiftPanel, "Input");
+    shiftInput = shiftField->input;
     auto& shiftOk = editShiftPanel->Add<engine::Button>("OkButton");
     auto& shiftCancel = editShiftPanel->Add<engine::Button>("CancelButton");
     LangResolver::AddLabel(shiftOk, "Caption", "ok", "OK");
@@ -172,8 +175,10 @@ MainBar::MainBar(engine::Control& parent) {
     removeButton->onClick.AddListener([this] { ShowInfoRemoveModal(); });
     closeButton.onClick.AddListener([this] { CloseInfoModal(); });
     widthOk.onClick.AddListener([this] { ModifyWorkingWidth(); });
+    widthField->onConfirm.AddListener([this] { ModifyWorkingWidth(); });
     widthCancel.onClick.AddListener([this] { editWidthPanel->SetVisible(false); });
     shiftOk.onClick.AddListener([this] { ModifyShift(); });
+    shiftField->onConfirm.AddListener([this] { ModifyShift(); });
     shiftCancel.onClick.AddListener([this] { editShiftPanel->SetVisible(false); });
     yesButton.onClick.AddListener([this] {
         RemoveAllInfo();
@@ -181,6 +186,8 @@ MainBar::MainBar(engine::Control& parent) {
     });
     noButton.onClick.AddListener([this] { HideInfoRemoveModal(); });
 }
+
+MainBar::~MainBar() = default;
 
 void MainBar::Start() {
     archiveMode = settings && settings->ArchiveMode();
@@ -281,32 +288,18 @@ std::string MainBar::FormatTimeSpan(float seconds) {
     return Format(TIME_FORMAT, {Arg::Integer(hours), Arg::Integer(minutes), Arg::Integer(secs)});
 }
 
-std::optional<float> MainBar::ParseNumber(const std::string& text) {
-    std::string_view t = text;
-    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
-    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    // from_chars takes "inf" and "nan"; a length or shift must be a plain number.
-    if (t.empty() || !(std::isdigit(static_cast<unsigned char>(t.front())) || t.front() == '-' || t.front() == '.'))
-        return std::nullopt;
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::general);
-    if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
-    const float result = static_cast<float>(value);
-    if (!std::isfinite(result)) return std::nullopt;
-    return result;
-}
-
 void MainBar::ShowEditWidthPanel() {
     if (!actuator) return;
-    widthInput->SetTextWithoutNotify(Format("{0}", {Arg::Real32(actuator->GetWorkingWidth())}));
+    widthField->SetValue(actuator->GetWorkingWidth());
     editWidthPanel->SetVisible(true);
 }
 
 void MainBar::ModifyWorkingWidth() {
-    const std::optional<float> width = ParseNumber(widthInput->text());
-    if (actuator && width && *width > 0.0f) {
+    const std::optional<float> width = widthField->Accept();
+    if (!width) return;
+    if (actuator) {
         actuator->ModifyWorkingWidth(*width);
+        StoreImplement();
         RefreshPathGeometry();
         UpdateInfoPanel();
     }
@@ -315,21 +308,31 @@ void MainBar::ModifyWorkingWidth() {
 
 void MainBar::ShowEditShiftPanel() {
     if (!actuator) return;
-    shiftInput->SetTextWithoutNotify(Format("{0}", {Arg::Real32(actuator->GetSideShift())}));
+    shiftField->SetValue(actuator->GetSideShift());
     editShiftPanel->SetVisible(true);
 }
 
 void MainBar::ModifyShift() {
-    const std::optional<float> shift = ParseNumber(shiftInput->text());
-    if (shift) SetActuatorShift(*shift);
+    const std::optional<float> shift = shiftField->Accept();
+    if (!shift) return;
+    SetActuatorShift(*shift);
     editShiftPanel->SetVisible(false);
 }
 
 void MainBar::SetActuatorShift(float newShift) {
     if (!actuator) return;
     actuator->ModifyShift(newShift);
+    StoreImplement();
     RefreshPathGeometry();
     UpdateInfoPanel();
+}
+
+void MainBar::StoreImplement() {
+    if (!settings || !actuator || !settings->WorkConfiguration()) return;
+    settings->SetWorkingWidth(actuator->GetWorkingWidth());
+    settings->SetSectionsWidth(actuator->sectionList);
+    settings->SetActuatorShift(actuator->GetSideShift());
+    settings->Save();
 }
 
 void MainBar::InvertActuatorShift() {

@@ -5,7 +5,7 @@
 #include "storage/SerializableMiscDetails.h"
 
 #include <atomic>
-#include <optional>
+#include <memory>
 #include <string>
 
 namespace tarvisk {
@@ -19,6 +19,7 @@ class Text;
 }  // namespace engine
 
 class Actuator;
+class NumberField;
 class Settings;
 class Vehicle;
 
@@ -32,13 +33,17 @@ class Vehicle;
 //     "EfficientWorkTimeText", "TotalWorkTimeText", "TravelSpeedText", "CultivationTempoText",
 //     "WorkingWidthText", "SideShiftText" and the buttons "EditWidthButton", "EditShiftButton",
 //     "RemoveButton", "CloseButton";
-//   "EditWidthPanel" and "EditShiftPanel", each with the input "Input" and the buttons "OkButton" and
+//   "EditWidthPanel" and "EditShiftPanel", each with the number field "Input" (ui/NumberField: the
+//     input, its "ErrorOutline" and the message "InputError") and the buttons "OkButton" and
 //     "CancelButton";
 //   "InfoRemoveWindow" with the buttons "YesButton" and "NoButton".
 // Translated labels (texts): "Caption" under each button of the windows and panels; "Title" first in
 //   InfoWindow, EditWidthPanel and EditShiftPanel; "Question" first in InfoRemoveWindow; and in InfoWindow
 //   a caption just before each value text, named like it with "Label" for "Text" ("AreaLabel",
 //   "DistanceLabel", ... "SideShiftLabel"). The bar's own buttons have no caption control.
+//
+// A width or shift the driver confirms is also written to the active vehicle configuration and the
+// settings are saved, so the implement comes back as it was left after a restart.
 //
 // Threads: the work controller writes cultivationButtonState (SetCultivationButton) from the backend
 // link's worker thread; Update applies it. Everything else is the main loop's.
@@ -73,10 +78,11 @@ public:
 
     // Builds the controls under `parent`, which must outlive this behaviour's node.
     explicit MainBar(engine::Control& parent);
+    ~MainBar() override;
 
     // Collaborators, wired when the screen is built; each may be missing (a viewed work has no vehicle
     // and no implement). Those given must outlive the bar.
-    const Settings* settings = nullptr;
+    Settings* settings = nullptr;
     Vehicle* vehicle = nullptr;
     Actuator* actuator = nullptr;
     ICultivationRecord* cultivationManager = nullptr;
@@ -103,8 +109,10 @@ public:
     void SetMiscDetails(const SerializableMiscDetails& obj);
 
     void ShowEditWidthPanel();
+    // The typed width when it is a number above 0; otherwise the panel stays open with the refusal.
     void ModifyWorkingWidth();
     void ShowEditShiftPanel();
+    // The typed shift, any number; otherwise the panel stays open with the refusal.
     void ModifyShift();
     void SetActuatorShift(float newShift);
     void InvertActuatorShift();
@@ -128,8 +136,6 @@ public:
 
     // Number texts as the bar shows them ("en-US": a decimal point, no grouping).
     static std::string FormatTimeSpan(float seconds);
-    // A number typed by the user; absent unless the whole text is one finite number.
-    static std::optional<float> ParseNumber(const std::string& text);
 
     engine::Panel* root = nullptr;
     engine::Button* startButton = nullptr;
@@ -152,13 +158,17 @@ public:
     engine::Button* removeButton = nullptr;
 
     engine::Panel* editWidthPanel = nullptr;
+    std::unique_ptr<NumberField> widthField;
     engine::InputField* widthInput = nullptr;
     engine::Panel* editShiftPanel = nullptr;
+    std::unique_ptr<NumberField> shiftField;
     engine::InputField* shiftInput = nullptr;
     engine::Panel* infoRemoveWindow = nullptr;
 
 private:
     float DistanceTraveled() const;
+    // The implement's width, sections and shift into the active configuration, then Save.
+    void StoreImplement();
     bool archiveMode = false;
 };
 

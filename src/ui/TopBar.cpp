@@ -6,7 +6,12 @@
 #include "engine/controls/Text.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "settings/LangResolver.h"
+#include "storage/WorkStorage.h"
+#include "ui/DialogControls.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <ctime>
 
@@ -47,8 +52,28 @@ TopBar::TopBar(engine::Control& parent) : localTime(SystemLocalTime) {
     switchImage = &root->Add<engine::Image>("SwitchImage", "switch");
     telemetryIndicator = &root->Add<engine::Image>("TelemetryIndicator", "telemetry");
     timeText = &root->Add<engine::Text>("TimeText");
+    workModeText = &LangResolver::AddLabel(*root, "WorkModeText", "work_mode_working", "Work");
+    workNameText = &root->Add<engine::Text>("WorkNameText");
     for (engine::Image* hidden : {sigValueImage, rtkStateImage, imuImage, steerImage, switchImage, telemetryIndicator})
         hidden->SetVisible(false);
+}
+
+void TopBar::SetWork(const std::string& workFileName, bool archiveMode) {
+    if (archiveMode)
+        DialogControls::ShowTranslated(*workModeText, "work_mode_viewing", "Viewing only (archive)");
+    else
+        DialogControls::ShowTranslated(*workModeText, "work_mode_working", "Work");
+    workNameText->SetText(WorkDisplayName(workFileName));
+}
+
+std::string TopBar::WorkDisplayName(const std::string& workFileName) {
+    const std::string_view extension = WorkStorage::extension;
+    if (workFileName.size() <= extension.size()) return workFileName;
+    const std::string_view tail = std::string_view(workFileName).substr(workFileName.size() - extension.size());
+    const bool isExtension = std::equal(tail.begin(), tail.end(), extension.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+    return isExtension ? workFileName.substr(0, workFileName.size() - extension.size()) : workFileName;
 }
 
 void TopBar::Store(std::string States::*field, const std::string& value) {

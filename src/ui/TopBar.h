@@ -21,7 +21,8 @@ class Text;
 //
 // Controls, under the parent given (the canvas): "TopBar" with the images "SigStateImage",
 // "SigValueImage", "RtkStateImage", "ImuImage", "SteerImage", "SwitchImage", "TelemetryIndicator" and
-// the text "TimeText".
+// the texts "TimeText", "WorkModeText" (translated: working on, or only viewing an archived work)
+// and "WorkNameText" (the open work's name).
 //
 // Threads: the setters come from the backend link's worker threads; they only store the string and
 // raise shouldUpdate. The icons are redrawn from the stored strings in Update, on the main loop.
@@ -58,6 +59,12 @@ public:
     void Update() override;
     void OnDestroy() override;
 
+    // The open work, as the work dialogs named it (its sub-path, with or without ".twd"), and whether
+    // it is only viewed. Main loop.
+    void SetWork(const std::string& workFileName, bool archiveMode);
+    // The sub-path without the work file's extension.
+    static std::string WorkDisplayName(const std::string& workFileName);
+
     // Shows the local time as "HH:mm"; run once a second from Start.
     void ShowTime();
 
@@ -85,6 +92,8 @@ public:
     engine::Image* switchImage = nullptr;
     engine::Image* telemetryIndicator = nullptr;
     engine::Text* timeText = nullptr;
+    engine::Text* workModeText = nullptr;
+    engine::Text* workNameText = nullptr;
 
 private:
     struct States {

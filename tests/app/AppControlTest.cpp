@@ -1,5 +1,6 @@
 #include "AppControlFixture.h"
 
+#include "app/EntryScreen.h"
 #include "app/QuitModal.h"
 #include "engine/controls/Button.h"
 #include "engine/controls/Image.h"
@@ -228,6 +229,16 @@ TEST_F(AppControlTest, PrivacyPolicyOpensOurAddressInTheBrowser) {
     MakeApp();
     AppControl::OpenPrivacyPolicy();
     EXPECT_EQ(fakes.browser.urls.size(), 2u);
+}
+
+TEST_F(AppControlTest, OneClickOnTheEntryScreensPrivacyButtonOpensThePageOnce) {
+    MakeApp();
+    engine.services.permissions = nullptr;
+    EntryScreen screen(engine, settings, data);
+    screen.Build();
+    ASSERT_TRUE(screen.PrivacyPolicyButton()->Press());
+    EXPECT_EQ(fakes.browser.urls, (Names{AppControl::privacyPolicyUrl}));
+    screen.Stop();
 }
 
 TEST_F(AppControlTest, QuitLogsAndEndsTheApplication) {

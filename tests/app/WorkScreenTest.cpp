@@ -7,6 +7,7 @@
 #include "backend/BackendCom.h"
 #include "coverage/Actuator.h"
 #include "engine/Engine.h"
+#include "engine/controls/Text.h"
 #include "engine/io/DataDirectory.h"
 #include "engine/io/TempDirectory.h"
 #include "engine/log/Log.h"
@@ -21,6 +22,7 @@
 #include "steering/Steering.h"
 #include "storage/WorkStorage.h"
 #include "support/FrameLoopDriver.h"
+#include "ui/TopBar.h"
 #include "vehicle/Compensator.h"
 #include "vehicle/Vehicle.h"
 
@@ -170,6 +172,25 @@ TEST_F(WorkScreenComposition, ViewedWorkHasNoVehicleImplementOrLink) {
     EXPECT_FALSE(s.GetBackendCom()->IsEnabled());
     eng.RunFrame();
     s.Stop();
+}
+
+TEST_F(WorkScreenComposition, TheTopBarNamesTheOpenWorkAndSaysWhenItIsOnlyViewed) {
+    struct Case {
+        bool archive;
+        const char* mode;
+    };
+    for (const Case c : {Case{false, "work_mode_working"}, Case{true, "work_mode_viewing"}}) {
+        settings.SetWorkFileName("North/field 7.twd");
+        settings.SetArchiveMode(c.archive);
+        Make().Build();
+        const auto& mode = eng.controls().Get<engine::Text>("Canvas/TopBar/WorkModeText");
+        EXPECT_EQ(mode.langIdentifier(), c.mode);
+        EXPECT_FALSE(mode.text().empty());
+        EXPECT_EQ(eng.controls().Get<engine::Text>("Canvas/TopBar/WorkNameText").text(), "North/field 7");
+        screen.reset();
+    }
+    EXPECT_EQ(TopBar::WorkDisplayName("North/FIELD.TWD"), "North/FIELD");
+    EXPECT_EQ(TopBar::WorkDisplayName("plain"), "plain");
 }
 
 TEST_F(WorkScreenComposition, FrontEndsBarsAndLooksAreUsed) {

@@ -2,11 +2,14 @@
 // backend of the desktop host bridge, taps on the drawn items.
 #include "app/EntryScreen.h"
 #include "app/WorkScreen.h"
+#include "coverage/Actuator.h"
 #include "engine/io/DataDirectory.h"
+#include "settings/LangResolver.h"
 #include "settings/Settings.h"
 #include "storage/panels/ArchiveModal.h"
 #include "storage/panels/FileItem.h"
 #include "storage/WorkStorage.h"
+#include "ui/CircularLoading.h"
 #include "engine/controls/ControlTree.h"
 #include "engine/io/TempDirectory.h"
 #include "frontend/FrontendApp.h"
@@ -16,6 +19,9 @@
 #include <QTcpServer>
 #include <QUdpSocket>
 #include <QApplication>
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -96,6 +102,15 @@ protected:
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
 
+    // A double click in the middle of the named item, once it is shown.
+    void DoubleTap(const QString& name) {
+        QQuickItem* item = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (item = Item(name)) != nullptr; })) << "no item " << name.toStdString();
+        QTest::qWait(300);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
     // The screen is shown and its load (with the progress circle) is over.
     // Keeps a picture of the window in the artifacts folder and returns it.
     QImage Shot(const std::string& name) {
@@ -143,6 +158,19 @@ TEST_F(GuiFlow, CreatesAWorkDrivesAndLeavesThroughTheQuitDialog) {
 
     Shot("entry-screen");
 
+    // A progress circle draws as a ring filled to its progress, the percentage inside.
+    engine::Engine& core = app->Host().GetEngine();
+    CircularLoading& loading = CircularLoading::Show(core.scene(), core.controls());
+    loading.SetProgress(0.4f);
+    QQuickItem* ring = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (ring = Item("Canvas/CircularLoading/LoadingImage")) != nullptr; }));
+    EXPECT_TRUE(ring->property("asProgress").toBool());
+    EXPECT_FLOAT_EQ(ring->property("fill").toFloat(), 0.4f);
+    EXPECT_EQ(Item("Canvas/CircularLoading/LoadingText")->property("text").toString(), QStringLiteral("40%"));
+    Shot("progress-circle");
+    loading.Destroy();
+    ASSERT_TRUE(WaitFor([&] { return Item("Canvas/CircularLoading/LoadingImage") == nullptr; }));
+
     Tap("Canvas/EntryMenu/NewWorkButton");
     ASSERT_TRUE(WaitFor([&] { return Item("Canvas/NewWorkModal/AcceptButton") != nullptr; }));
     Shot("new-work-dialog");
@@ -168,17 +196,73 @@ TEST_F(GuiFlow, CreatesAWorkDrivesAndLeavesThroughTheQuitDialog) {
     })) << "the top bar shows no RTK fix but \""
        << (Item("gnssFixText") ? Item("gnssFixText")->property("text").toString().toStdString() : "nothing") << "\"";
 
+    // The open work's name, and its icons drawn as glyphs of the icon font, not as letters.
+    EXPECT_EQ(Item("Canvas/TopBar/WorkNameText")->property("text").toString(), QStringLiteral("new_work_file"));
+    EXPECT_EQ(Item("Canvas/TopBar/WorkModeText")->property("text").toString(),
+              app->Bridge().lang(QStringLiteral("work_mode_working"), QString()));
+    QQuickItem* rtk = Item("Canvas/TopBar/RtkStateImage");
+    ASSERT_NE(rtk, nullptr);
+    ASSERT_TRUE(rtk->property("fromFont").toBool()) << "the icon font did not load from " << FrontendApp::iconFontPath;
+    const QString glyph = rtk->property("glyph").toString();
+    ASSERT_EQ(glyph.size(), 1);
+    EXPECT_GE(glyph.at(0).unicode(), 0xe000) << "a letter, not an icon";
+    EXPECT_TRUE(QFontMetrics(QFont(rtk->property("glyphFamily").toString())).inFontUcs4(glyph.at(0).unicode()));
+
     const QImage shot = Shot("work-screen");
+    Tap("devicesToggle");
+    ASSERT_TRUE(WaitFor([&] { return Item("devicesDrawer") != nullptr; }));
+    Shot("devices");
+    Tap("devicesToggle");
     // The map is drawn: far more than the few colours of the bars and a blank view.
     QSet<QRgb> colours;
     for (int y = 100; y < shot.height() - 100; y += 7)
         for (int x = 0; x < shot.width(); x += 7) colours.insert(shot.pixel(x, y));
     EXPECT_GT(colours.size(), 20);
 
+    // The working width typed with the interface language's decimal comma, confirmed with Enter.
+    ASSERT_TRUE(LangResolver::self && LangResolver::self->language() == "pl-PL");
+    Tap("Canvas/MainBar/InfoButton");
+    Tap("Canvas/MainBar/InfoWindow/EditWidthButton");
+    Tap("Canvas/MainBar/EditWidthPanel/Input");
+    const auto typeAndEnter = [&](const std::string& text) {
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        for (char c : text) QTest::keyClick(window, c);
+        QTest::keyClick(window, Qt::Key_Return);
+    };
+    typeAndEnter("4,5,6");
+    EXPECT_TRUE(WaitFor([&] { return Item("Canvas/MainBar/EditWidthPanel/InputError") != nullptr; }))
+        << "no refusal beside the field";
+    Shot("width-refused");
+    EXPECT_EQ(work->GetActuator()->GetWorkingWidth(), 6.0f);
+    typeAndEnter("4,5");
+    EXPECT_TRUE(WaitFor([&] { return work->GetActuator()->GetWorkingWidth() == 4.5f; }))
+        << "the width is " << work->GetActuator()->GetWorkingWidth();
+    EXPECT_EQ(app->Host().GetSettings().WorkingWidth(), 4.5f);
+    EXPECT_TRUE(WaitFor([&] { return Item("Canvas/MainBar/EditWidthPanel") == nullptr; }));
+    // Clearing the totals asks first, with its yes in the warning colour.
+    Tap("Canvas/MainBar/InfoWindow/RemoveButton");
+    QQuickItem* yes = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (yes = Item("Canvas/MainBar/InfoRemoveWindow/YesButton/Face")) != nullptr; }));
+    EXPECT_EQ(yes->property("color").value<QColor>(), QColor(QStringLiteral("#b03a3a")));
+    Shot("remove-question");
+    Tap("Canvas/MainBar/InfoRemoveWindow/NoButton");
+    Tap("Canvas/MainBar/InfoWindow/CloseButton");
+
     Tap("quitButton");
     Tap("Canvas/QuitWorkModal/AcceptButton");
     ASSERT_TRUE(OnScreen("EntryScene"));
     EXPECT_TRUE(std::filesystem::exists(data.Path() / "WorkData" / "new_work_file.twd"));
+
+    // A double click on a work in the open dialog opens it.
+    Tap("Canvas/EntryMenu/OpenWorkButton");
+    DoubleTap("Canvas/OpenWorkModal/FileList/List/Content/Item0/Button");
+    ASSERT_TRUE(OnScreen("MainScene")) << "the double click did not open the work";
+    EXPECT_FALSE(app->Host().GetSettings().ArchiveMode());
+    ASSERT_TRUE(WaitFor([&] { return Item("Canvas/TopBar/WorkNameText") != nullptr; }));
+    EXPECT_EQ(Item("Canvas/TopBar/WorkNameText")->property("text").toString(), QStringLiteral("new_work_file"));
+    Tap("quitButton");
+    Tap("Canvas/QuitWorkModal/AcceptButton");
+    ASSERT_TRUE(OnScreen("EntryScene"));
 }
 
 TEST_F(GuiFlow, ViewingAnArchivedWorkComesBackToTheArchiveWithTheWorkSelected) {
@@ -194,6 +278,10 @@ TEST_F(GuiFlow, ViewingAnArchivedWorkComesBackToTheArchiveWithTheWorkSelected) {
     EXPECT_TRUE(app->Host().GetSettings().ArchiveMode());
     ASSERT_NE(app->Host().GetWorkScreen(), nullptr);
     EXPECT_EQ(app->Host().GetWorkScreen()->GetVehicle(), nullptr) << "a viewed work has no vehicle";
+    ASSERT_TRUE(WaitFor([&] { return Item("Canvas/TopBar/WorkModeText") != nullptr; }));
+    EXPECT_EQ(Item("Canvas/TopBar/WorkModeText")->property("text").toString(),
+              app->Bridge().lang(QStringLiteral("work_mode_viewing"), QString()));
+    EXPECT_EQ(Item("Canvas/TopBar/WorkNameText")->property("text").toString(), QStringLiteral("field_a"));
 
     Tap("quitButton");
     Tap("Canvas/QuitWorkModal/AcceptButton");

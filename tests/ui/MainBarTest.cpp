@@ -7,12 +7,14 @@
 #include "engine/controls/Panel.h"
 #include "engine/controls/Text.h"
 #include "engine/io/DataDirectory.h"
+#include "engine/io/TempDirectory.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/time/ManualClock.h"
 #include "settings/Settings.h"
 #include "support/FrameLoopDriver.h"
 #include "ui/MainBar.h"
+#include "ui/NumberField.h"
 #include "vehicle/Vehicle.h"
 
 #include <cmath>
@@ -240,26 +242,12 @@ TEST(MainBarFormatTest, TimeSpansShowHoursOfTheDayMinutesAndSeconds) {
     for (const Case& c : cases) EXPECT_EQ(MainBar::FormatTimeSpan(c.seconds), c.text) << c.seconds;
 }
 
-TEST(MainBarFormatTest, ParsesOnlyWholeFiniteNumbers) {
-    struct Case {
-        const char* text;
-        std::optional<float> value;
-    };
-    const Case cases[] = {
-        {"4.5", 4.5f}, {" 7 ", 7.0f},  {"+3", 3.0f},         {"-1.5", -1.5f},       {".5", 0.5f},
-        {"1e1", 10.0f}, {"0", 0.0f},    {"", std::nullopt},   {"abc", std::nullopt}, {"1,5", std::nullopt},
-        {"2m", std::nullopt}, {"inf", std::nullopt}, {"-inf", std::nullopt}, {"nan", std::nullopt},
-        {"1e99", std::nullopt}, {"0x10", std::nullopt}, {"-", std::nullopt},
-    };
-    for (const Case& c : cases) EXPECT_EQ(MainBar::ParseNumber(c.text), c.value) << "'" << c.text << "'";
-}
-
-TEST_F(MainBarTest, WorkingWidthAcceptsOnlyPositiveNumbersAndClosesThePanelAlways) {
+TEST_F(MainBarTest, WorkingWidthTakesOnlyNumbersAboveZeroAndKeepsThePanelOpenOnARefusal) {
     Make();
     struct Case {
         const char* input;
         float width;
-        bool changed;
+        bool taken;
     };
     const Case cases[] = {
         {"0", 6.0f, false}, {"-2", 6.0f, false}, {"abc", 6.0f, false}, {"", 6.0f, false},
@@ -272,11 +260,17 @@ TEST_F(MainBarTest, WorkingWidthAcceptsOnlyPositiveNumbersAndClosesThePanelAlway
         ASSERT_TRUE(Get<Button>("InfoWindow/EditWidthButton").Press());
         EXPECT_TRUE(Get<engine::Panel>("EditWidthPanel").IsVisible());
         EXPECT_EQ(Get<engine::InputField>("EditWidthPanel/Input").text(), "6");
+        EXPECT_FALSE(Get("EditWidthPanel/InputError").IsVisible());
         Get<engine::InputField>("EditWidthPanel/Input").Type(c.input);
         ASSERT_TRUE(Get<Button>("EditWidthPanel/OkButton").Press());
-        EXPECT_FALSE(Get<engine::Panel>("EditWidthPanel").IsVisible()) << c.input;
+        EXPECT_EQ(Get<engine::Panel>("EditWidthPanel").IsVisible(), !c.taken) << c.input;
+        EXPECT_EQ(Get("EditWidthPanel/InputError").IsVisible(), !c.taken) << c.input;
         EXPECT_EQ(actuator->GetWorkingWidth(), c.width) << c.input;
-        EXPECT_EQ(geometryChanges, c.changed ? 1 : 0) << c.input;
+        EXPECT_EQ(geometryChanges, c.taken ? 1 : 0) << c.input;
+        if (!c.taken) {
+            ASSERT_TRUE(Get<Button>("EditWidthPanel/CancelButton").Press());
+            EXPECT_FALSE(Get<engine::Panel>("EditWidthPanel").IsVisible());
+        }
     }
     EXPECT_EQ(TextOf("InfoWindow/WorkingWidthText"), "12 m");
 }
@@ -287,21 +281,88 @@ TEST_F(MainBarTest, SideShiftAcceptsAnyNumberAndFlipsItsSign) {
         const char* input;
         float shift;
         bool hasShift;
+        bool taken;
     };
     const Case cases[] = {
-        {"-1.5", -1.5f, true}, {"0", 0.0f, false}, {"0.0005", 0.0005f, false}, {"x", 0.0005f, false}, {"2", 2.0f, true},
+        {"-1.5", -1.5f, true, true}, {"0", 0.0f, false, true},   {"0.0005", 0.0005f, false, true},
+        {"x", 0.0005f, false, false}, {"2", 2.0f, true, true},
     };
     for (const Case& c : cases) {
         bar->ShowEditShiftPanel();
         Get<engine::InputField>("EditShiftPanel/Input").Type(c.input);
         ASSERT_TRUE(Get<Button>("EditShiftPanel/OkButton").Press());
-        EXPECT_FALSE(Get<engine::Panel>("EditShiftPanel").IsVisible()) << c.input;
+        EXPECT_EQ(Get<engine::Panel>("EditShiftPanel").IsVisible(), !c.taken) << c.input;
         EXPECT_FLOAT_EQ(actuator->GetSideShift(), c.shift) << c.input;
         EXPECT_EQ(bar->ActuatorHasShift(), c.hasShift) << c.input;
+        if (!c.taken) ASSERT_TRUE(Get<Button>("EditShiftPanel/CancelButton").Press());
     }
     bar->InvertActuatorShift();
     EXPECT_FLOAT_EQ(actuator->GetSideShift(), -2.0f);
     EXPECT_EQ(TextOf("InfoWindow/SideShiftText"), "-2 m");
+}
+
+TEST_F(MainBarTest, EnterInAFieldConfirmsItWithTheDecimalCommaOfTheLanguage) {
+    Make();
+    auto& width = Get<engine::InputField>("EditWidthPanel/Input");
+    bar->widthField->language = "pl-PL";
+    bar->ShowEditWidthPanel();
+    width.Type("4,5");
+    ASSERT_TRUE(width.EndEdit());
+    EXPECT_FALSE(Get<engine::Panel>("EditWidthPanel").IsVisible());
+    EXPECT_FLOAT_EQ(actuator->GetWorkingWidth(), 4.5f);
+
+    // In English the comma is no decimal separator: refused, never read as 45.
+    bar->widthField->language = "en-US";
+    bar->ShowEditWidthPanel();
+    width.Type("4,5");
+    ASSERT_TRUE(width.EndEdit());
+    EXPECT_TRUE(Get<engine::Panel>("EditWidthPanel").IsVisible());
+    EXPECT_EQ(TextOf("EditWidthPanel/InputError"), NumberField::invalidText);
+    EXPECT_FLOAT_EQ(actuator->GetWorkingWidth(), 4.5f);
+    // Typing again takes the refusal away until the next confirm.
+    width.Type("4.");
+    EXPECT_FALSE(Get("EditWidthPanel/InputError").IsVisible());
+}
+
+TEST(MainBarRestartTest, AConfirmedWidthAndShiftComeBackAfterARestart) {
+    const bool consoleWasEnabled = engine::Log::IsConsoleEnabled();
+    engine::Log::SetConsoleEnabled(false);
+    engine::TempDirectory folder{"tarvisk-main-bar-restart-"};
+    engine::DataDirectory data{folder.Path()};
+    {
+        engine::ManualClock clock;
+        engine::Engine engine{clock, 1};
+        Settings settings{data};
+        settings.Start();
+        Vehicle* vehicle = Vehicle::Create(engine.scene().root(), settings);
+        Actuator* actuator = Actuator::Create(engine.scene().root(), *vehicle, settings, [](const auto&) {});
+        auto& bar = engine.scene().CreateNode("Ui").AddComponent<MainBar>(engine.controls().root());
+        bar.settings = &settings;
+        bar.actuator = actuator;
+        FrameLoopDriver::RunFrames(engine.loop(), clock, 1, 0.1);
+        bar.widthField->language = "pl-PL";
+        bar.ShowEditWidthPanel();
+        bar.widthInput->Type("4,5");
+        bar.ModifyWorkingWidth();
+        bar.ShowEditShiftPanel();
+        bar.shiftInput->Type("-0.25");
+        bar.ModifyShift();
+        bar.InvertActuatorShift();
+        // The process ends here without any further save.
+    }
+    engine::ManualClock clock;
+    engine::Engine engine{clock, 1};
+    Settings settings{data};
+    settings.Start();
+    EXPECT_FLOAT_EQ(settings.WorkingWidth(), 4.5f);
+    EXPECT_FLOAT_EQ(settings.ActuatorShift(), 0.25f);
+    EXPECT_EQ(settings.SectionsWidth(), std::vector<float>(8, 0.5625f));
+    Vehicle* vehicle = Vehicle::Create(engine.scene().root(), settings);
+    Actuator* actuator = Actuator::Create(engine.scene().root(), *vehicle, settings, [](const auto&) {});
+    FrameLoopDriver::RunFrames(engine.loop(), clock, 1, 0.1);
+    EXPECT_FLOAT_EQ(actuator->GetWorkingWidth(), 4.5f);
+    EXPECT_FLOAT_EQ(actuator->GetSideShift(), 0.25f);
+    engine::Log::SetConsoleEnabled(consoleWasEnabled);
 }
 
 TEST_F(MainBarTest, ClosingTheInfoWindowClosesItsEditPanels) {

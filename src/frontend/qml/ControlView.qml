@@ -1,12 +1,14 @@
 import QtQuick
 import QtQuick.Controls
+import "Theme.js" as Theme
 
 // Draws any engine control and, for panels and lists, its children, bound through the bridge by path.
 // Dialogs and panels whose layout is their control tree use it; the bars have hand-made QML.
 // Panels lay out their children in lines of `lineWidth`: texts, fields, lists and inner panels take a
 // whole line, buttons and icons stand side by side. A panel whose name ends in "Row", "Buttons" or
 // "Bar", or a row of a scroll list, keeps its children in one row. A button shows its own text
-// children, or its name as a caption.
+// children, or its name as a caption; one that removes something or gives work up is drawn in the
+// warning colour, and so is a text named "...Error" (a field's refusal). A field confirms on Enter.
 Item {
     id: view
     property string path
@@ -169,6 +171,8 @@ Item {
                 onPressed: bridge.pointerDown(rowItem.buttonPath)
                 onReleased: bridge.pointerUp(rowItem.buttonPath)
                 onClicked: if (bridge.interactable(rowItem.buttonPath)) bridge.press(rowItem.buttonPath)
+                // The first press came as a click.
+                onDoubleClicked: if (bridge.interactable(rowItem.buttonPath)) bridge.doubleClick(rowItem.buttonPath)
             }
             readonly property bool buttonShown: view.rev, (hasButton && bridge.visible(buttonPath))
         }
@@ -181,11 +185,14 @@ Item {
             readonly property var labels: labelNames.names.filter(function(n) { return n !== "Background" })
             readonly property bool hasBackground: labelNames.names.indexOf("Background") >= 0
             readonly property bool enabledNow: view.rev, bridge.interactable(view.path)
+            readonly property bool destructive: Theme.isDestructive(view.path)
+            objectName: view.path + "/Face"
             implicitWidth: Math.max(140, captionRow.implicitWidth + 32)
             implicitHeight: 52
             radius: 10
             color: hasBackground ? (view.rev, bridge.color(view.path + "/Background"))
-                                 : (area.pressed ? "#2d7a3a" : "#38a048")
+                                 : destructive ? (area.pressed ? Theme.warningPressed : Theme.warning)
+                                               : (area.pressed ? "#2d7a3a" : Theme.ok)
             opacity: enabledNow ? 1.0 : 0.45
             Row {
                 id: captionRow
@@ -230,7 +237,7 @@ Item {
         id: textComponent
         Text {
             text: view.rev, bridge.text(view.path)
-            color: view.textColor
+            color: /Error$/.test(view.name) ? Theme.warning : view.textColor
             font.pixelSize: view.name === "TitleText" || view.name === "Title" ? 26 : 20
             font.bold: view.name === "TitleText" || view.name === "Title"
             wrapMode: Text.Wrap
@@ -295,12 +302,13 @@ Item {
                 color: "white"
                 radius: 6
                 border.width: parent.refused ? 3 : 1
-                border.color: parent.refused ? "#d03030" : "#94ab9a"
+                border.color: parent.refused ? Theme.warning : Theme.greyish
             }
             onEngineTextChanged: if (text !== engineText) text = engineText
             Component.onCompleted: text = engineText
             onTextEdited: bridge.type(view.path, text)
-            onEditingFinished: bridge.endEdit(view.path)
+            // Enter (or the keyboard's done key) confirms; only leaving the field does not.
+            onAccepted: bridge.endEdit(view.path)
         }
     }
 

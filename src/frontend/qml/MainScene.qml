@@ -1,5 +1,6 @@
 import QtQuick
 import Tarvisk
+import "Theme.js" as Theme
 
 // The work screen: the map view with the top bar (devices, GNSS state, clock), the main bar (start, stop,
 // running totals), the function buttons and the core's panels and dialogs over it.
@@ -102,13 +103,34 @@ Item {
                 font.bold: true
             }
 
+            // The open work, and whether it is only viewed.
+            Row {
+                anchors { right: quitButton.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
+                spacing: 8
+                BridgeText {
+                    path: "Canvas/TopBar/WorkModeText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: Theme.greyish
+                    font.pixelSize: 18
+                }
+                BridgeText {
+                    path: "Canvas/TopBar/WorkNameText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, 260)
+                    elide: Text.ElideMiddle
+                    font.pixelSize: 20
+                    font.bold: true
+                }
+            }
+
             Rectangle {
+                id: quitButton
                 objectName: "quitButton"
                 anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
                 width: 120
                 height: 40
                 radius: 8
-                color: quitArea.pressed ? "#8a2a2a" : "#b03a3a"
+                color: quitArea.pressed ? Theme.warningPressed : Theme.warning
 
                 Text {
                     anchors.centerIn: parent
@@ -240,10 +262,8 @@ Item {
             Column {
                 anchors { left: parent.left; top: parent.top; margins: 16 }
                 spacing: 24
-                ControlView {
+                ConnectivityPanel {
                     id: connectivity
-                    path: "Canvas/ConnectivityPanel"
-                    textColor: "white"
                 }
                 ControlView {
                     id: telemetry

@@ -1,7 +1,8 @@
 import QtQuick
 
 // Every child of the canvas that the screen's QML does not draw itself (dialogs, busy indicators, progress
-// circles made while the screen runs) drawn as a dialog over the screen.
+// circles made while the screen runs) drawn over the screen: progress circles as a ring, the rest as
+// dialogs.
 Item {
     id: overlays
     property var handled: []
@@ -12,9 +13,11 @@ Item {
 
     Repeater {
         model: canvasNames.names.filter(function(name) { return overlays.handled.indexOf(name) < 0 })
-        delegate: ModalView {
+        delegate: Loader {
             required property string modelData
-            path: "Canvas/" + modelData
+            anchors.fill: parent
+            Component.onCompleted: setSource(/^CircularLoading/.test(modelData) ? "LoadingCircle.qml" : "ModalView.qml",
+                                             { "path": "Canvas/" + modelData })
         }
     }
 }

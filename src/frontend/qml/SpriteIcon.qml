@@ -1,7 +1,9 @@
 import QtQuick
+import "Theme.js" as Theme
 
-// The pictures of the engine's sprite names: a coloured disc with a glyph, or a ring filled to `fill`
-// for radially filled images (progress circles).
+// The pictures of the engine's sprite names: a glyph of the icon font in the sprite's colour (a lettered
+// disc when the font is missing), or a ring filled to `fill` for radially filled images (progress
+// circles). A sprite drawn as progress ("circular_loading") always shows its ring.
 Item {
     id: icon
     property string sprite
@@ -12,48 +14,33 @@ Item {
     implicitWidth: size
     implicitHeight: size
 
-    readonly property var look: {
-        const table = {
-            "signal_disconnected": ["#8a8f93", "\u2715"],
-            "signal_invalid_data": ["#d0a020", "!"],
-            "signal_value_1": ["#d05030", "\u2581"],
-            "signal_value_2": ["#d0a020", "\u2583"],
-            "signal_value_3": ["#38a048", "\u2585"],
-            "rtk_float": ["#d0a020", "F"],
-            "rtk_fixed": ["#38a048", "R"],
-            "imu": ["#5a87c8", "I"],
-            "steer": ["#5a87c8", "S"],
-            "switch": ["#5a87c8", "\u2261"],
-            "telemetry": ["#38a048", "T"],
-            "file": ["#839960", "\u25a4"],
-            "folder": ["#839960", "\u25b8"],
-            "folder_open": ["#839960", "\u25be"],
-            "folder_opened": ["#839960", "\u25be"],
-            "folder_closed": ["#839960", "\u25b8"],
-            "steering_disabled": ["#8a8f93", "\u2388"],
-            "steering_off": ["#d0a020", "\u2388"],
-            "steering_on": ["#38a048", "\u2388"]
-        }
-        for (const key in table) {
-            if (sprite === key) return table[key]
-        }
-        if (sprite.indexOf("_on") >= 0 || sprite.indexOf("connected") >= 0) return ["#38a048", "\u25cf"]
-        if (sprite.indexOf("_off") >= 0) return ["#8a8f93", "\u25cb"]
-        if (sprite.indexOf("busy") >= 0 || sprite.indexOf("loading") >= 0 || sprite.indexOf("spinner") >= 0)
-            return ["transparent", "\u21bb"]
-        return ["#839960", sprite.length > 0 ? sprite.charAt(0).toUpperCase() : "\u25cf"]
+    readonly property var look: Theme.look(sprite)
+    readonly property bool asProgress: fill < 1.0 || sprite === "circular_loading"
+    // What the tests and the screen read: the family the glyph is drawn in, and the glyph itself.
+    readonly property string glyphFamily: (typeof iconFont === "string" && look[1] > 0) ? iconFont : ""
+    readonly property bool fromFont: glyphFamily.length > 0
+    readonly property string glyph: fromFont ? String.fromCharCode(look[1]) : look[2]
+
+    Text {
+        objectName: "glyph"
+        anchors.centerIn: parent
+        visible: icon.fromFont && !icon.asProgress
+        text: icon.glyph
+        font.family: icon.glyphFamily
+        font.pixelSize: icon.size
+        color: icon.look[0]
     }
 
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        visible: icon.fill >= 1.0
+        visible: !icon.fromFont && !icon.asProgress
         color: icon.look[0]
         border.color: Qt.darker(color, 1.4)
         Text {
             anchors.centerIn: parent
-            text: icon.look[1]
-            color: icon.look[0] === "transparent" ? "#839960" : "white"
+            text: icon.glyph
+            color: "white"
             font.pixelSize: icon.size * 0.6
             font.bold: true
         }
@@ -62,21 +49,23 @@ Item {
     Canvas {
         id: ring
         anchors.fill: parent
-        visible: icon.fill < 1.0
+        visible: icon.asProgress
         onPaint: {
             const ctx = getContext("2d")
             ctx.reset()
-            const r = width / 2 - 3
-            ctx.lineWidth = 5
+            const line = Math.max(3, width / 10)
+            const r = width / 2 - line / 2 - 1
+            ctx.lineWidth = line
             ctx.strokeStyle = "#dfe0d0"
             ctx.beginPath()
             ctx.arc(width / 2, height / 2, r, 0, 2 * Math.PI)
             ctx.stroke()
-            ctx.strokeStyle = "#38a048"
+            ctx.strokeStyle = Theme.ok
             ctx.beginPath()
-            ctx.arc(width / 2, height / 2, r, -Math.PI / 2, -Math.PI / 2 + 2 * Math.PI * Math.max(0, icon.fill))
+            ctx.arc(width / 2, height / 2, r, -Math.PI / 2, -Math.PI / 2 + 2 * Math.PI * Math.max(0, Math.min(1, icon.fill)))
             ctx.stroke()
         }
+        onWidthChanged: requestPaint()
         Connections {
             target: icon
             function onFillChanged() { ring.requestPaint() }
