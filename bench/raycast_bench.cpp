@@ -1,5 +1,10 @@
 // Section ray casts against a worked 100 ha field: 100 coverage strips of 10 000 triangles each,
 // overlapping so that a ray meets two or three of them, on a boundary surface of 10 000 triangles.
+//
+// BM_Sections* time the sections' own path: the 48 sections' look-ahead lines cast together through
+// RaycastCommandMultihit::ScheduleBatches (single-hit passes, each ray restarted beyond its hit), with the
+// commands, sizes and step a SectionObject uses. BM_EngineAllHits* time the physics world's own all-hits
+// batch on the same rays, which the sections do not call; it is kept as the engine's figure beside them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +14,8 @@
 #include <vector>
 
 #include "CoverageField.h"
+#include "coverage/RaycastCommandMultihit.h"
+#include "coverage/SectionObject.h"
 
 using namespace tarvisk::engine;
 using tarvisk::bench::CoverageField;
@@ -16,10 +23,12 @@ using tarvisk::bench::kImplementWidth;
 using tarvisk::bench::kRays;
 using tarvisk::bench::kRaysPerSection;
 using tarvisk::bench::kSections;
+using tarvisk::RaycastCommandMultihit;
+using tarvisk::SectionObject;
 
 namespace {
 
-constexpr int kHitsPerRay = 10;
+constexpr int kHitsPerRay = SectionObject::HitsPerRay;
 
 // The shared field in a physics world of its own with the given number of workers.
 struct Field {
@@ -47,8 +56,8 @@ struct Field {
             std::vector<RaycastCommand> cmds;
             for (int i = 0; i < kRays; ++i) {
                 float x = at.x - kImplementWidth / 2 + kImplementWidth * (i + 0.5f) / kRays;
-                cmds.push_back({{x, 10, at.z}, Vector3::down(), Mathf::MaxValue, PhysicsWorld::DefaultRaycastLayers,
-                                kHitsPerRay});
+                cmds.push_back({{x, SectionObject::RayHeight, at.z}, Vector3::down(), Mathf::MaxValue,
+                                PhysicsWorld::DefaultRaycastLayers, kHitsPerRay});
             }
             all.push_back(std::move(cmds));
         }
@@ -95,13 +104,46 @@ int CountHits(const std::vector<RaycastHit>& results) {
     return static_cast<int>(std::count_if(results.begin(), results.end(), [](const RaycastHit& h) { return h.collider; }));
 }
 
-// One multi-hit batch of all 4800 rays (48 sections × 100), up to 10 hits each.
-void BM_SectionBatch(benchmark::State& state) {
+// The sections' own cast, as SectionRound::Cast makes it: one batch per section (100 commands of one hit
+// each, 1000 hit slots), the 48 cast together by RaycastCommandMultihit with 10 hits per ray and the
+// sections' minimum step; complete when the call returns. moveVehicle: a vehicle part moved since the
+// last round, so the colliders' snapshot is taken again first (as every frame while driving).
+void SectionsMultihit(benchmark::State& state, bool moveVehicle) {
+    Field& f = GetField(static_cast<int>(state.range(0)));
+    BaselineSecondsPerRayTriangle();
+    std::vector<RaycastCommand> commands(kRays);
+    std::vector<RaycastHit> results(kRays * kHitsPerRay);
+    std::vector<RaycastCommandMultihit::Batch> batches;
+    for (int s = 0; s < kSections; ++s)
+        batches.push_back({std::span<const RaycastCommand>(commands).subspan(s * kRaysPerSection, kRaysPerSection),
+                           std::span(results).subspan(s * kRaysPerSection * kHitsPerRay, kRaysPerSection * kHitsPerRay)});
+    std::size_t p = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto& place = Placements()[p++ % Placements().size()];
+        for (int i = 0; i < kRays; ++i) {
+            commands[i] = place[i];
+            commands[i].maxHits = 1;
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        if (moveVehicle) f.vehicle->SetPosition(place[kRays / 2].from - Vector3(0, SectionObject::RayHeight, 0));
+        RaycastCommandMultihit::ScheduleBatches(*f.world, batches, 1, kHitsPerRay, {}, SectionObject::MinStep)
+            .Complete();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    Report(state, f, seconds, CountHits(results));
+}
+
+void BM_SectionsMultihit(benchmark::State& state) { SectionsMultihit(state, false); }
+void BM_SectionsMultihitAfterVehicleMove(benchmark::State& state) { SectionsMultihit(state, true); }
+
+// The engine's all-hits batch (PhysicsWorld::ScheduleBatchMultiHit), which the sections do not use: all
+// 4800 rays in one batch, up to 10 hits each, one per collider.
+void BM_EngineAllHitsBatch(benchmark::State& state) {
     Field& f = GetField(static_cast<int>(state.range(0)));
     BaselineSecondsPerRayTriangle();
     std::vector<RaycastHit> results(kRays * kHitsPerRay);
     std::size_t p = 0;
-    int hits = 0;
     double seconds = 0;
     for (auto _ : state) {
         const auto& cmds = Placements()[p++ % Placements().size()];
@@ -109,18 +151,16 @@ void BM_SectionBatch(benchmark::State& state) {
         f.world->ScheduleBatchMultiHit(cmds, results, 1).Complete();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    hits = CountHits(results);
-    Report(state, f, seconds, hits);
+    Report(state, f, seconds, CountHits(results));
 }
 
-// As the sections do it: 48 batches of 100 rays scheduled one after another, then all awaited.
-void BM_SectionBatches48(benchmark::State& state) {
+// The engine's all-hits batch again, 48 batches of 100 rays scheduled one after another, then all awaited.
+void BM_EngineAllHitsBatches48(benchmark::State& state) {
     Field& f = GetField(static_cast<int>(state.range(0)));
     BaselineSecondsPerRayTriangle();
     std::vector<RaycastHit> results(kRays * kHitsPerRay);
     std::vector<JobHandle> handles(kSections);
     std::size_t p = 0;
-    int hits = 0;
     double seconds = 0;
     for (auto _ : state) {
         const auto& cmds = Placements()[p++ % Placements().size()];
@@ -132,27 +172,7 @@ void BM_SectionBatches48(benchmark::State& state) {
         for (JobHandle& h : handles) h.Complete();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    hits = CountHits(results);
-    Report(state, f, seconds, hits);
-}
-
-// The vehicle moved since the last batch: the collider snapshot is rebuilt first (no shape is).
-void BM_SectionBatchAfterVehicleMove(benchmark::State& state) {
-    Field& f = GetField(static_cast<int>(state.range(0)));
-    BaselineSecondsPerRayTriangle();
-    std::vector<RaycastHit> results(kRays * kHitsPerRay);
-    std::size_t p = 0;
-    int hits = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto& cmds = Placements()[p++ % Placements().size()];
-        auto t0 = std::chrono::steady_clock::now();
-        f.vehicle->SetPosition(cmds[kRays / 2].from - Vector3(0, 10, 0));
-        f.world->ScheduleBatchMultiHit(cmds, results, 1).Complete();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    hits = CountHits(results);
-    Report(state, f, seconds, hits);
+    Report(state, f, seconds, CountHits(results));
 }
 
 // What a moved vehicle part costs the next cast: the colliders' snapshot is taken again.
@@ -183,9 +203,10 @@ void Workers(benchmark::internal::Benchmark* b) {
 
 // workers: −1 = hardware threads − 1; 1 = one worker plus the waiting thread (two cores busy);
 // 2 = two workers plus the waiting thread; 0 = everything on the waiting thread.
-BENCHMARK(BM_SectionBatch)->Apply(Workers);
-BENCHMARK(BM_SectionBatches48)->Apply(Workers);
-BENCHMARK(BM_SectionBatchAfterVehicleMove)->Apply(Workers);
+BENCHMARK(BM_SectionsMultihit)->Apply(Workers);
+BENCHMARK(BM_SectionsMultihitAfterVehicleMove)->Apply(Workers);
+BENCHMARK(BM_EngineAllHitsBatch)->Apply(Workers);
+BENCHMARK(BM_EngineAllHitsBatches48)->Apply(Workers);
 BENCHMARK(BM_SnapshotAfterVehicleMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BruteForceOnePercent)->Unit(benchmark::kMillisecond);
 

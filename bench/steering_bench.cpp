@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -59,40 +60,67 @@ public:
     void SendWheelMotorStatus(std::uint32_t) override {}
 };
 
+// An engaged controller on the line, the vehicle and a motor that drops what it is sent.
+struct Rig {
+    tarvisk::engine::ManualClock clock;
+    tarvisk::engine::Engine engine{clock, 0};
+    tarvisk::Vehicle* vehicle = nullptr;
+    NullMotor motor;
+    Steering* steering = nullptr;
+    Steering::Path line;
+    std::vector<Sample> samples;
+
+    explicit Rig(benchmark::State& state) {
+        tarvisk::engine::Log::SetConsoleEnabled(false);
+        tarvisk::PathObject::RegisterTemplate(engine.templates());
+        vehicle = &engine.scene().CreateNode("Vehicle").AddComponent<tarvisk::Vehicle>(tarvisk::WorkConfiguration{}, 0);
+        steering = &engine.scene().CreateNode("Steering").AddComponent<Steering>();
+        steering->backend = &motor;
+        steering->vehicle = vehicle;
+        engine.RunFrame();
+        line = std::make_shared<const std::vector<Vector3>>(FollowedLine());
+        samples = SamplesAlong(*line);
+        steering->SetHardwareAvailable(true);
+        if (steering->SteeringStart(line) != tarvisk::SteeringState::active) state.SkipWithError("not engaged");
+        state.counters["points"] = static_cast<double>(line->size());
+    }
+};
+
 // The steering step of one "DataStream": the controller engaged on the line, the vehicle's real pose
 // set from the sample just before (the pose update is part of the measured work, as it is on the
 // worker thread).
 void BM_SteeringSteer(benchmark::State& state) {
-    tarvisk::engine::Log::SetConsoleEnabled(false);
-    tarvisk::engine::ManualClock clock;
-    tarvisk::engine::Engine engine(clock, 0);
-    tarvisk::PathObject::RegisterTemplate(engine.templates());
-    tarvisk::Vehicle& vehicle =
-        engine.scene().CreateNode("Vehicle").AddComponent<tarvisk::Vehicle>(tarvisk::WorkConfiguration{}, 0);
-    NullMotor motor;
-    Steering& steering = engine.scene().CreateNode("Steering").AddComponent<Steering>();
-    steering.backend = &motor;
-    steering.vehicle = &vehicle;
-    engine.RunFrame();
-
-    const auto line = std::make_shared<const std::vector<Vector3>>(FollowedLine());
-    const std::vector<Sample> samples = SamplesAlong(*line);
-    steering.SetHardwareAvailable(true);
-    if (steering.SteeringStart(line) != tarvisk::SteeringState::active) state.SkipWithError("not engaged");
-
+    Rig rig(state);
     std::size_t i = 0;
     for (auto _ : state) {
-        const Sample& s = samples[i];
-        i = i + 1 == samples.size() ? 0 : i + 1;
-        vehicle.SetRealPositionAndHeading(s.position, s.heading, 0.1f);
-        steering.Steer();
+        const Sample& s = rig.samples[i];
+        i = i + 1 == rig.samples.size() ? 0 : i + 1;
+        rig.vehicle->SetRealPositionAndHeading(s.position, s.heading, 0.1f);
+        rig.steering->Steer();
     }
-    state.counters["points"] = static_cast<double>(line->size());
 }
 BENCHMARK(BM_SteeringSteer);
 
-// The pursuit alone, on the same poses.
-void BM_PurePursuit(benchmark::State& state) {
+// The pursuit as the steering runs it: Steer alone (the pose read, the pursuit over the engagement's
+// segment blocks, the angle sent), timed call by call without the pose update before it. A latency,
+// with two clock reads (some 30 ns) in it, where the loop above lets one call overlap the next.
+void BM_SteerWithoutPoseUpdate(benchmark::State& state) {
+    Rig rig(state);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Sample& s = rig.samples[i];
+        i = i + 1 == rig.samples.size() ? 0 : i + 1;
+        rig.vehicle->SetRealPositionAndHeading(s.position, s.heading, 0.1f);
+        auto t0 = std::chrono::steady_clock::now();
+        rig.steering->Steer();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+}
+BENCHMARK(BM_SteerWithoutPoseUpdate)->UseManualTime();
+
+// The public PurePursuit overload, which has no segment blocks: it scans every segment of the line,
+// where the steering (above) passes over far blocks of 64 segments whole.
+void BM_PurePursuitScanningEverySegment(benchmark::State& state) {
     const std::vector<Vector3> line = FollowedLine();
     const std::vector<Sample> samples = SamplesAlong(line);
     std::vector<Steering::Pose> poses;
@@ -106,8 +134,9 @@ void BM_PurePursuit(benchmark::State& state) {
         benchmark::DoNotOptimize(Steering::PurePursuit(line, poses[i], 10));
         i = i + 1 == poses.size() ? 0 : i + 1;
     }
+    state.counters["points"] = static_cast<double>(line.size());
 }
-BENCHMARK(BM_PurePursuit);
+BENCHMARK(BM_PurePursuitScanningEverySegment);
 
 // Plain baseline: the nearest point of the path by one brute scan of its points.
 void BM_BaselineNearestPointScan(benchmark::State& state) {

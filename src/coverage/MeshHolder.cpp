@@ -99,13 +99,14 @@ void MeshHolder::MeshRebuild() {
     mesh->Clear();
     mesh->SetVertices(verticesList);
     try {
+        // Recalculates the bounds too.
         mesh->SetTriangles(trianglesList);
     } catch (const std::out_of_range& e) {
         Log::Error(std::string("MeshHolder: ") + e.what());
+        mesh->RecalculateBounds();
     }
     mesh->SetUVs(uvsList);
     mesh->RecalculateNormals();
-    mesh->RecalculateBounds();
     meshfilter->mesh = mesh;
     meshCollider->SetSharedMesh(std::shared_ptr<const Mesh>(mesh));
 }

@@ -38,6 +38,20 @@ inline void Keep(float s, int index, float& best, int& triangle) {
     }
 }
 
+// A mesh whose grid cells would list this many triangles per triangle on average is partitioned
+// instead (a fan of 10 000 triangles across a field lists about 50 per triangle; coverage strips 2 to 4).
+constexpr double kPartitionEntriesPerTriangle = 8;
+constexpr std::size_t kMinPartitionTriangles = 64;
+// The partition stops splitting at this many triangles in a region, at this depth, or once the
+// triangles listed on both sides of splits come to this many per triangle.
+constexpr std::size_t kRegionTriangles = 16;
+constexpr int kMaxPartitionDepth = 48;
+constexpr std::size_t kPartitionEntryBudget = 24;
+// Splits are judged on a sample of this many of a region's triangles, or of the larger number when the
+// first candidates divide it badly.
+constexpr std::size_t kSplitSample = 8;
+constexpr std::size_t kWideSplitSample = 24;
+
 }  // namespace
 
 std::shared_ptr<const ColliderShape> ColliderShape::Build(const std::vector<Vector3>& vertices,
@@ -86,14 +100,17 @@ std::shared_ptr<const ColliderShape> ColliderShape::Build(const std::vector<Vect
     shape->triangles_.resize(n);
     std::vector<std::uint8_t> valid(n, 0);
     GridStats stats;
-    Vector3 lmin, lmax, gmin, gmax;
+    const float inf = Mathf::Infinity;
+    Vector3 lmin{inf, inf, inf}, lmax{-inf, -inf, -inf}, gmin = lmin, gmax = lmax;
+    const bool rotated = shape->rotated_;
+    Triangle* out = shape->triangles_.data();
     for (std::size_t i = 0; i < n; ++i) {
         Triangle t;
         if (!corners(i, t)) continue;
         Vector3 lo = Vector3::Min(t.a, Vector3::Min(t.b, t.c)), hi = Vector3::Max(t.a, Vector3::Max(t.b, t.c));
-        lmin = stats.count == 0 ? lo : Vector3::Min(lmin, lo);
-        lmax = stats.count == 0 ? hi : Vector3::Max(lmax, hi);
-        if (shape->rotated_) {
+        lmin = Vector3::Min(lmin, lo);
+        lmax = Vector3::Max(lmax, hi);
+        if (rotated) {
             t = {shape->ToGrid(t.a), shape->ToGrid(t.b), shape->ToGrid(t.c)};
             lo = Vector3::Min(t.a, Vector3::Min(t.b, t.c));
             hi = Vector3::Max(t.a, Vector3::Max(t.b, t.c));
@@ -104,10 +121,10 @@ std::shared_ptr<const ColliderShape> ColliderShape::Build(const std::vector<Vect
         if (before(t.b, t.a)) std::swap(t.a, t.b);
         if (before(t.c, t.b)) std::swap(t.b, t.c);
         if (before(t.b, t.a)) std::swap(t.a, t.b);
-        shape->triangles_[i] = t;
+        out[i] = t;
         valid[i] = 1;
-        gmin = stats.count == 0 ? lo : Vector3::Min(gmin, lo);
-        gmax = stats.count == 0 ? hi : Vector3::Max(gmax, hi);
+        gmin = Vector3::Min(gmin, lo);
+        gmax = Vector3::Max(gmax, hi);
         ++stats.count;
         stats.extentX += hi.x - lo.x;
         stats.extentZ += hi.z - lo.z;
@@ -145,13 +162,18 @@ void ColliderShape::BuildGrid(const GridStats& stats, const std::vector<std::uin
     constexpr double kMaxAxis = 1 << 14;
     nx_ = static_cast<int>(std::clamp(std::ceil(fx), 1.0, kMaxAxis));
     nz_ = static_cast<int>(std::clamp(std::ceil(fz), 1.0, kMaxAxis));
-    // Long thin triangles across the whole mesh (boundary fans) would fill every cell they cross:
-    // coarsen until the expected number of cell entries (columns + rows + covered area per triangle)
-    // stays bounded.
+    // The expected number of cell entries: columns + rows + covered area per triangle.
     auto entries = [&] {
         double cx = w > 0 ? double(w) / nx_ : 1.0, cz = h > 0 ? double(h) / nz_ : 1.0;
         return count + stats.extentX / cx + stats.extentZ / cz + stats.area / (cx * cz);
     };
+    // Long thin triangles across the whole mesh (boundary fans, tessellated parcels) would fill every
+    // cell they cross, and a ray's cell would still list hundreds of them however the grid were cut.
+    if (stats.count >= kMinPartitionTriangles && entries() > kPartitionEntriesPerTriangle * count) {
+        BuildPartition(valid);
+        return;
+    }
+    // Fewer of them: coarsen until the entries stay bounded.
     // A few megabytes at most for one mesh; plenty for a few thousand long triangles.
     double budget = std::max(16 * count, double(1 << 20));
     while (entries() > budget && nx_ * nz_ > 1) {
@@ -265,11 +287,38 @@ bool ColliderShape::RaycastVertical(Vector3 o, float dy, float maxS, float& s, i
     float sa = (min_.y - o.y) / dy, sb = (max_.y - o.y) / dy;
     if (std::max(sa, sb) < 0.0f || std::min(sa, sb) > maxS) return false;
 
-    int ix = std::min(static_cast<int>((o.x - min_.x) * invCellX_), nx_ - 1);
-    int iz = std::min(static_cast<int>((o.z - min_.z) * invCellZ_), nz_ - 1);
-    int cell = iz * nx_ + ix;
     float best = maxS, invDy = 1.0f / dy;
     int found = -1;
+    if (!partition_) {
+        int ix = std::min(static_cast<int>((o.x - min_.x) * invCellX_), nx_ - 1);
+        int iz = std::min(static_cast<int>((o.z - min_.z) * invCellZ_), nz_ - 1);
+        TestCellVertical(iz * nx_ + ix, o, invDy, best, found);
+    } else if (nodes_.empty()) {
+        TestCellVertical(0, o, invDy, best, found);
+    } else {
+        // Down the partition; a point within the band around a split line goes down both sides.
+        const float band = 2 * margin_;
+        std::int32_t stack[kMaxPartitionDepth + 2];
+        int top = 0;
+        stack[top++] = 0;
+        while (top > 0) {
+            std::int32_t n = stack[--top];
+            while (n >= 0) {
+                const Node& node = nodes_[static_cast<std::size_t>(n)];
+                float f = node.nx * o.x + node.nz * o.z - node.d;
+                if (f > -band && f < band) stack[top++] = node.child[1];
+                n = node.child[f < band ? 0 : 1];
+            }
+            TestCellVertical(~n, o, invDy, best, found);
+        }
+    }
+    if (found < 0) return false;
+    s = best;
+    triangle = found;
+    return true;
+}
+
+void ColliderShape::TestCellVertical(int cell, Vector3 o, float invDy, float& best, int& found) const {
     for (std::uint32_t k = cellStart_[cell], end = cellStart_[cell + 1]; k < end; ++k) {
         int index = cellTriangles_[k];
         const Triangle& t = triangles_[static_cast<std::size_t>(index)];
@@ -286,10 +335,6 @@ bool ColliderShape::RaycastVertical(Vector3 o, float dy, float maxS, float& s, i
         if (sy < 0.0f || sy > best) continue;
         Keep(sy, index, best, found);
     }
-    if (found < 0) return false;
-    s = best;
-    triangle = found;
-    return true;
 }
 
 bool ColliderShape::Raycast(Vector3 o, Vector3 d, float maxS, float& s, int& triangle) const {
@@ -315,6 +360,7 @@ bool ColliderShape::Raycast(Vector3 o, Vector3 d, float maxS, float& s, int& tri
         s1 = std::min(s1, t2);
         if (s0 > s1) return false;
     }
+    if (partition_) return RaycastPartition(o, d, s0, s1, maxS, s, triangle);
 
     // 2D walk over the cells the ray's XZ projection crosses, nearest first; stops once a hit lies
     // before the exit of the current cell.
@@ -346,6 +392,212 @@ bool ColliderShape::Raycast(Vector3 o, Vector3 d, float maxS, float& s, int& tri
             if (iz < 0 || iz >= nz_) break;
             tMaxZ += tDeltaZ;
         }
+    }
+    if (found < 0) return false;
+    s = best;
+    triangle = found;
+    return true;
+}
+
+// The partition: each node splits its triangles by a line. A triangle goes to side 0 when no corner's
+// side value exceeds margin_, to side 1 when none is below −margin_, else to both. A point is looked up
+// on side 0 when its side value is below 2·margin_, on side 1 when above −2·margin_ (both within the
+// band between). A triangle's corners bound the side values of its points, and the margin is far
+// larger than the rounding of a side value, so the regions a point is looked up in list every triangle
+// that contains it.
+struct ColliderShape::PartitionBuild {
+    // A triangle's corners in the ground plane, carried along with it so that splitting reads memory
+    // in order.
+    struct Flat {
+        float x[3], z[3];
+        std::int32_t index, unused;
+        // Left as it is: the work list grows by slots that are written before they are read.
+        Flat() {}  // NOLINT
+        Flat(const Triangle& t, std::int32_t i) : x{t.a.x, t.b.x, t.c.x}, z{t.a.z, t.b.z, t.c.z}, index(i), unused(0) {}
+    };
+    struct Line {
+        float nx, nz, d;
+    };
+
+    ColliderShape& shape;
+    std::vector<Flat> work;  // the triangles of the regions being split, stack-wise
+    std::size_t entries = 0, budget = 0;
+    float margin = 0;
+
+    // The sides a triangle goes to: bit 0 side 0, bit 1 side 1. Corners within the margin count as on
+    // the line, so the triangles of a fan split through its hub go to one side each; a triangle wholly
+    // on the line goes to side 0.
+    unsigned Sides(const Flat& t, const Line& l) const {
+        float f0 = l.nx * t.x[0] + l.nz * t.z[0] - l.d, f1 = l.nx * t.x[1] + l.nz * t.z[1] - l.d,
+              f2 = l.nx * t.x[2] + l.nz * t.z[2] - l.d;
+        float lo = std::min(f0, std::min(f1, f2)), hi = std::max(f0, std::max(f1, f2));
+        return static_cast<unsigned>((lo < -margin) | (hi <= margin)) | (static_cast<unsigned>(hi > margin) << 1);
+    }
+
+    std::int32_t Region(std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) shape.cellTriangles_.push_back(work[k].index);
+        shape.cellStart_.push_back(static_cast<std::uint32_t>(shape.cellTriangles_.size()));
+        return ~static_cast<std::int32_t>(shape.cellStart_.size() - 2);
+    }
+
+    std::int32_t Split(std::size_t begin, std::size_t end, int depth) {
+        const std::size_t m = end - begin;
+        if (m <= kRegionTriangles || depth >= kMaxPartitionDepth || entries > budget) return Region(begin, end);
+
+        // A split runs along the longest edge of one of the region's triangles (through a fan's hub, or
+        // across a tessellated field) or along an axis through one's centre. First the middle
+        // triangle's edge and an axis line, x and z by turns; where neither divides the sample well
+        // (fans from several hubs mixed), the edges of all sampled triangles and both axes.
+        auto edgeLine = [](const Flat& t, Line& line) {
+            float longest = 0;
+            for (int e = 0; e < 3; ++e) {
+                int f = e == 2 ? 0 : e + 1;
+                float dx = t.x[f] - t.x[e], dz = t.z[f] - t.z[e], len = std::sqrt(dx * dx + dz * dz);
+                if (len > longest) {
+                    longest = len;
+                    line = {-dz / len, dx / len, 0};
+                    line.d = line.nx * t.x[e] + line.nz * t.z[e];
+                }
+            }
+            return longest > 0;
+        };
+        auto axisLine = [](const Flat& t, int axis) {
+            return axis == 0 ? Line{1, 0, (t.x[0] + t.x[1] + t.x[2]) / 3} : Line{0, 1, (t.z[0] + t.z[1] + t.z[2]) / 3};
+        };
+        std::size_t stride = std::max<std::size_t>(1, m / kSplitSample);
+        std::size_t bestCost = ~std::size_t(0), sampled = 0;
+        Line best{};
+        auto consider = [&](const Line& line) {
+            std::size_t only[4] = {0, 0, 0, 0};
+            sampled = 0;
+            for (std::size_t k = begin; k < end; k += stride, ++sampled) ++only[Sides(work[k], line)];
+            // The larger side; the triangles that go to both count twice, as they stay in both.
+            std::size_t cost = std::max(only[1], only[2]) + 2 * only[3];
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = line;
+            }
+        };
+        const Flat& middle = work[begin + m / 2];
+        Line line;
+        if (edgeLine(middle, line)) consider(line);
+        consider(axisLine(middle, depth % 2));
+        if (4 * bestCost > 3 * sampled) {
+            stride = std::max<std::size_t>(1, m / kWideSplitSample);
+            bestCost = ~std::size_t(0);
+            if (edgeLine(middle, line)) consider(line);
+            consider(axisLine(middle, 0));
+            consider(axisLine(middle, 1));
+            for (std::size_t k = begin; k < end; k += stride)
+                if (edgeLine(work[k], line)) consider(line);
+        }
+        // A split must shrink the region by a tenth at least; triangles that no line divides well
+        // stay together.
+        if (10 * bestCost >= 9 * sampled) return Region(begin, end);
+
+        // One pass: side 0 fills forward from base, side 1 backward from base + 2m + 1, every triangle
+        // written at both cursors and only the cursors of its sides moving on (no branch on the side;
+        // the slot past each end takes the writes that do not count).
+        const std::size_t base = work.size(), top = base + 2 * m + 1;
+        work.resize(top + 1);
+        const Flat* in = work.data() + begin;
+        Flat* out0 = work.data() + base;
+        Flat* out1 = work.data() + top;
+        for (std::size_t k = 0; k < m; ++k) {
+            const Flat t = in[k];
+            const unsigned bits = Sides(t, best);
+            *out0 = t;
+            out0 += bits & 1;
+            *out1 = t;
+            out1 -= bits >> 1;
+        }
+        const std::size_t count0 = static_cast<std::size_t>(out0 - (work.data() + base));
+        const std::size_t start1 = static_cast<std::size_t>(out1 - work.data()) + 1, count1 = top + 1 - start1;
+        if (std::max(count0, count1) >= m) {
+            work.resize(base);
+            return Region(begin, end);
+        }
+        entries += count0 + count1 - m;
+        const auto node = static_cast<std::int32_t>(shape.nodes_.size());
+        shape.nodes_.push_back({best.nx, best.nz, best.d, {0, 0}});
+        std::int32_t child0 = Split(base, base + count0, depth + 1);
+        work.resize(top + 1);
+        std::int32_t child1 = Split(start1, top + 1, depth + 1);
+        work.resize(base);
+        shape.nodes_[static_cast<std::size_t>(node)].child[0] = child0;
+        shape.nodes_[static_cast<std::size_t>(node)].child[1] = child1;
+        return node;
+    }
+};
+
+void ColliderShape::BuildPartition(const std::vector<std::uint8_t>& valid) {
+    partition_ = true;
+    nx_ = nz_ = 1;
+    float extent = std::max({std::fabs(min_.x), std::fabs(max_.x), std::fabs(min_.z), std::fabs(max_.z)});
+    // Side values are sums of three terms of at most about this size, rounded to 24 bits.
+    margin_ = extent * 1e-5f + 1e-6f;
+    PartitionBuild build{*this};
+    build.margin = margin_;
+    build.work.reserve(triangles_.size() * 5);
+    for (std::size_t i = 0; i < triangles_.size(); ++i) {
+        if (!valid[i]) continue;
+        const Triangle& t = triangles_[i];
+        build.work.emplace_back(t, static_cast<std::int32_t>(i));
+    }
+    build.budget = kPartitionEntryBudget * build.work.size();
+    cellStart_.assign(1, 0);
+    cellTriangles_.clear();
+    cellTriangles_.reserve(build.work.size() * 2);
+    nodes_.clear();
+    build.Split(0, build.work.size(), 0);
+}
+
+// Front to back through the regions the ray's stretch [s0, s1] crosses. Where the ray crosses a split
+// line the stretch is cut there, each part widened by the band, so a triangle is met in some region
+// of every part of the ray that may hit it. A part is skipped once a hit lies before it.
+bool ColliderShape::RaycastPartition(Vector3 o, Vector3 d, float s0, float s1, float maxS, float& s,
+                                     int& triangle) const {
+    struct Part {
+        std::int32_t node;
+        float s0, s1;
+    };
+    Part stack[kMaxPartitionDepth + 2];
+    const float band = 2 * margin_;
+    int top = 0;
+    stack[top++] = {nodes_.empty() ? ~0 : 0, s0, s1};
+    float best = maxS;
+    int found = -1;
+    while (top > 0) {
+        Part part = stack[--top];
+        if (found >= 0 && best < part.s0) continue;
+        std::int32_t n = part.node;
+        bool reached = true;
+        while (n >= 0) {
+            const Node& node = nodes_[static_cast<std::size_t>(n)];
+            float fo = node.nx * o.x + node.nz * o.z - node.d, fd = node.nx * d.x + node.nz * d.z;
+            float fa = fo + fd * part.s0, fb = fo + fd * part.s1;
+            if (fa <= -band && fb <= -band) {
+                n = node.child[0];
+            } else if (fa >= band && fb >= band) {
+                n = node.child[1];
+            } else if (fd == 0.0f) {
+                stack[top++] = {node.child[1], part.s0, part.s1};
+                n = node.child[0];
+            } else {
+                // The side the ray is on before the crossing comes first.
+                float crossing = -fo / fd, slack = 2 * band / std::fabs(fd);
+                int first = fd > 0.0f ? 0 : 1;
+                float farStart = std::max(part.s0, crossing - slack), nearEnd = std::min(part.s1, crossing + slack);
+                if (farStart <= part.s1) stack[top++] = {node.child[1 - first], farStart, part.s1};
+                if (nearEnd < part.s0) {
+                    reached = false;
+                    break;
+                }
+                part.s1 = nearEnd;
+                n = node.child[first];
+            }
+        }
+        if (reached) TestCell(~n, o, d, best, found);
     }
     if (found < 0) return false;
     s = best;

@@ -9,8 +9,12 @@
 namespace tarvisk::engine {
 
 // Collision geometry of one mesh collider, in the collider's own frame: a copy of the mesh's triangles
-// and a 2D grid over local XZ listing the triangles that overlap each cell. Immutable once built, so
-// casts on worker threads share it freely; a rebuilt collider gets a new shape.
+// and a 2D index over local XZ. Meshes of small triangles (coverage strips, ribbons) get a grid listing
+// the triangles that overlap each cell; meshes of long thin triangles across the whole mesh (boundary
+// fans, tessellated parcels), which would fill thousands of cells each, get a binary partition of the
+// plane by lines along their own edges instead. Either way each region lists every triangle that may
+// reach into it, so hits are exact. Immutable once built, so casts on worker threads share it freely;
+// a rebuilt collider gets a new shape.
 class ColliderShape {
 public:
     struct Triangle {
@@ -33,8 +37,13 @@ public:
     // Nearest triangle crossed by origin + s·direction with 0 ≤ s ≤ maxS, from either face. The
     // direction need not be of unit length: s is in the caller's units. Ties go to the lower index.
     bool Raycast(Vector3 origin, Vector3 direction, float maxS, float& s, int& triangle) const;
-    // The same for a direction along local Y only, (0, directionY, 0): one grid cell, 2D tests.
+    // The same for a direction along local Y only, (0, directionY, 0): one region (two or a few right
+    // beside a split line), 2D tests.
     bool RaycastVertical(Vector3 origin, float directionY, float maxS, float& s, int& triangle) const;
+
+    // Which index the shape uses, and how many triangle entries its regions hold (for benchmarks).
+    bool partitioned() const { return partition_; }
+    std::size_t regionEntries() const { return cellTriangles_.size(); }
 
 private:
     struct GridStats {
@@ -43,10 +52,22 @@ private:
     };
 
     ColliderShape() = default;
+    // A split of the partition: the line nx·x + nz·z = d of the grid's frame (unit normal); child[1]
+    // is the side where the line's function is positive. A child ≥ 0 is a node, ~child a region.
+    struct Node {
+        float nx, nz, d;
+        std::int32_t child[2];
+    };
+    struct PartitionBuild;
+
     void BuildGrid(const GridStats& stats, const std::vector<std::uint8_t>& valid);
+    void BuildPartition(const std::vector<std::uint8_t>& valid);
+    bool RaycastPartition(Vector3 origin, Vector3 direction, float s0, float s1, float maxS, float& s,
+                          int& triangle) const;
     template <class Visit>
     void ForEachCell(const Triangle& t, Visit&& visit) const;
     bool TestCell(int cell, Vector3 origin, Vector3 direction, float& best, int& triangle) const;
+    void TestCellVertical(int cell, Vector3 origin, float invDy, float& best, int& triangle) const;
 
     // The grid's frame: the collider's frame turned about Y by the angle of (cos_, sin_).
     Vector3 ToGrid(Vector3 p) const { return {cos_ * p.x + sin_ * p.z, p.y, cos_ * p.z - sin_ * p.x}; }
@@ -59,8 +80,16 @@ private:
     float cos_ = 1.0f, sin_ = 0.0f;
     float cellX_ = 1.0f, cellZ_ = 1.0f, invCellX_ = 0.0f, invCellZ_ = 0.0f;
     int nx_ = 0, nz_ = 0;
-    std::vector<std::uint32_t> cellStart_;  // nx·nz + 1 offsets into cellTriangles_
+    // Regions: the grid's cells (row by row), or the partition's leaves; region r lists
+    // cellTriangles_[cellStart_[r] … cellStart_[r + 1]).
+    std::vector<std::uint32_t> cellStart_;
     std::vector<std::int32_t> cellTriangles_;
+    // The partition (empty for a grid): its root is nodes_[0], or the only region when it has none.
+    std::vector<Node> nodes_;
+    bool partition_ = false;
+    // A triangle's corner within this distance of a split line counts as on it; a point within twice
+    // this distance is looked up on both sides.
+    float margin_ = 0.0f;
 };
 
 }  // namespace tarvisk::engine

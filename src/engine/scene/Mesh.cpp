@@ -47,7 +47,11 @@ void Mesh::RecalculateNormals() {
         normals_[triangles_[i + 1]] += n;
         normals_[triangles_[i + 2]] += n;
     }
-    for (Vector3& n : normals_) n = n.normalized();
+    // As Vector3::normalized, with one division per vertex instead of three.
+    for (Vector3& n : normals_) {
+        float m = n.magnitude();
+        n = m > 1e-5f ? n * (1.0f / m) : Vector3::zero();
+    }
     ++version_;
 }
 
