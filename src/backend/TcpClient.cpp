@@ -153,10 +153,11 @@ void TcpClient::OnRead(const std::shared_ptr<TcpState::Socket>& socket, const as
         return;
     }
     const TcpLineBuffer::Result result = state.sb.Append(socket->buffer.data(), count);
-    if (!result.lines.empty()) state.tcpHandler->OnDataReceived(result.lines);
+    // Said before the lines are handed on, so whoever sees the next line also finds the warning.
     if (result.overflowed) {
         Log::Warning("TCP line longer than " + std::to_string(state.sb.Limit()) + " bytes dropped");
     }
+    if (!result.lines.empty()) state.tcpHandler->OnDataReceived(result.lines);
     if (socket != state.socket) return; // a listener disconnected while handling the data
     StartRead(socket);
 }

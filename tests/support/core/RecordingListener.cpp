@@ -3,16 +3,27 @@
 #include "backend/BackendProtocol.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace tarvisk::testing {
 
 void RecordingListener::Record(std::string event) {
+    // onEvent runs before the event is counted, so a test that waits for the event also sees what
+    // onEvent did; an event whose onEvent throws is still recorded.
+    std::exception_ptr failure;
+    if (onEvent) {
+        try {
+            onEvent(event);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
     {
         std::lock_guard lock(mutex);
-        events.push_back(event);
+        events.push_back(std::move(event));
     }
     changed.notify_all();
-    if (onEvent) onEvent(event);
+    if (failure) std::rethrow_exception(failure);
 }
 
 std::vector<std::string> RecordingListener::Events() const {
