@@ -4,6 +4,7 @@
 #include "engine/nrbf/NrbfClass.h"
 #include "engine/nrbf/NrbfPrimitiveCodec.h"
 #include "engine/nrbf/NrbfReader.h"
+#include "engine/nrbf/NrbfRecords.h"
 
 #include <deque>
 #include <limits>
@@ -14,24 +15,7 @@ namespace tarvisk::engine {
 
 namespace {
 
-enum RecordType : std::uint8_t {
-    kHeader = 0,
-    kClassWithId = 1,
-    kSystemClassWithMembersAndTypes = 4,
-    kClassWithMembersAndTypes = 5,
-    kBinaryObjectString = 6,
-    kBinaryArray = 7,
-    kMemberPrimitiveTyped = 8,
-    kMemberReference = 9,
-    kObjectNull = 10,
-    kMessageEnd = 11,
-    kBinaryLibrary = 12,
-    kObjectNullMultiple256 = 13,
-    kObjectNullMultiple = 14,
-    kArraySinglePrimitive = 15,
-    kArraySingleObject = 16,
-    kArraySingleString = 17,
-};
+using namespace nrbf_detail;
 
 const std::string& ElementLibrary(const NrbfArray& array) {
     static const std::string none;
