@@ -31,7 +31,7 @@ endef
 
 run: deps
 	$(call build_preset,release)
-	@scripts/run-app
+	@scripts/run-app $(ARGS)
 
 test: test-deps
 	$(call configure_preset,release)

@@ -35,6 +35,14 @@ std::string ShortestText(float value) {
     return error == std::errc() ? std::string(text, end) : std::string("?");
 }
 
+// Metres as written in files (shortest, fixed-point), independent of the process locale.
+std::string DoubleText(double value) {
+    char text[64];
+    std::to_chars_result r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (r.ec != std::errc()) r = std::to_chars(text, text + sizeof text, value);
+    return r.ec == std::errc() ? std::string(text, r.ptr) : std::string("?");
+}
+
 std::string FailureText(std::exception_ptr failure) {
     try {
         std::rethrow_exception(std::move(failure));
@@ -364,7 +372,14 @@ void WorkControl::OnUtmStatus(const UtmStatus& utmStatus) {
     if (archiveMode) return;
     std::lock_guard lock(stateMutex);
     if (utm) return;
-    utm = SerializableUtmObject{utmStatus.result.UtmZone, utmStatus.result.EZero, utmStatus.result.NZero};
+    const UtmStatus::Result& r = utmStatus.result;
+    // An origin adopted is kept for the work's life: one that cannot be a UTM point is not taken.
+    if (r.UtmZone < 1 || r.UtmZone > 60 || !std::isfinite(r.EZero) || !std::isfinite(r.NZero)) {
+        Log::Warning("WorkControl: UtmStatus refused, not a frame origin: zone " + std::to_string(r.UtmZone) +
+                     ", EZero " + DoubleText(r.EZero) + ", NZero " + DoubleText(r.NZero));
+        return;
+    }
+    utm = SerializableUtmObject{r.UtmZone, r.EZero, r.NZero};
     // Saved by the main loop on its next frame, through the one save path.
     if (workName && !savesBlocked) utmSavePending = true;
 }

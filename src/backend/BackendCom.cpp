@@ -25,21 +25,14 @@ void NotSent(std::string_view ev) {
     Log::Warning("BackendCom: " + std::string(ev) + " not sent, a value is not a finite number");
 }
 
-// The UDP side accepts the backend's own address only. An address given by name is looked up once,
-// when the link is enabled.
-std::optional<asio::ip::address_v4> ResolveBackendAddress(asio::io_context& io, const std::string& host) {
+// The UDP side accepts the backend's own address only. A literal one is known at once; a name is
+// looked up by the TCP client on each attempt, off the main loop, and the address its connection
+// reached is taken at each connection.
+std::optional<asio::ip::address_v4> LiteralAddress(const std::string& host) {
     asio::error_code ec;
     const asio::ip::address_v4 literal = asio::ip::make_address_v4(host, ec);
-    if (!ec) return literal;
-    asio::ip::udp::resolver resolver(io);
-    const auto results = resolver.resolve(asio::ip::udp::v4(), host, "", ec);
-    if (!ec) {
-        for (const auto& entry : results) {
-            if (entry.endpoint().address().is_v4()) return entry.endpoint().address().to_v4();
-        }
-    }
-    Log::Warning("BackendCom: no IPv4 address for " + host + ", UDP datagrams are not accepted");
-    return std::nullopt;
+    if (ec) return std::nullopt;
+    return literal;
 }
 
 void LogFailure(std::exception_ptr failure) {
@@ -90,7 +83,7 @@ void BackendCom::Enable(engine::TimerService& timers) {
     enabled = true;
     attemptLogged = false;
     monitorTimers = &timers;
-    backendUdp.Init(udpPort, ResolveBackendAddress(ioContext, config.backendIp));
+    backendUdp.Init(udpPort, LiteralAddress(config.backendIp));
     MonitorConnection();
     timers.ScheduleRepeating(this, MonitorInterval, MonitorInterval, [this] { MonitorConnection(); });
 }
@@ -230,7 +223,7 @@ void BackendCom::SendPong() { SendUdp(BackendProtocol::Encode(GenericMsg{"Pong"}
 
 void BackendCom::OnConnected() {
     // Before any listener sends: the UDP peer of this connection is the next datagram's sender.
-    backendUdp.BeginConnection();
+    backendUdp.BeginConnection(backendTcp.ConnectedAddress());
     Log::Info("BackendCom: CONNECTED");
     const auto list = Listeners();
     try {

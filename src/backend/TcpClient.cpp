@@ -56,6 +56,12 @@ void TcpClient::LogAttemptFailure(const std::string& text) {
     Log::Info("TcpClient: " + text + " (no backend yet; further attempts are not logged)");
 }
 
+std::optional<asio::ip::address_v4> TcpClient::ConnectedAddress() const {
+    const std::uint32_t address = state.connectedAddress.load();
+    if (address == 0) return std::nullopt;
+    return asio::ip::address_v4(address);
+}
+
 void TcpClient::Send(std::string_view data) {
     if (GetConnState() == ConnState::DISCONNECTED) return;
     asio::dispatch(strand, [this, bytes = AsciiText::FromText(data)]() mutable { Enqueue(std::move(bytes)); });
@@ -126,6 +132,7 @@ void TcpClient::OnConnect(const std::shared_ptr<TcpState::Socket>& socket, std::
     socket->socket.set_option(tcp::no_delay(true), ignored);
     const tcp::endpoint remote = socket->socket.remote_endpoint(ignored);
 
+    if (remote.address().is_v4()) state.connectedAddress = remote.address().to_v4().to_uint();
     state.connection = ConnState::CONNECTED;
     state.tcpHandler->OnConnected();
     Log::Info("Socket connected to " + ToText(remote));
@@ -215,6 +222,7 @@ void TcpClient::DisconnectHere() {
     state.writing = false;
     state.queueFullReported = false;
     state.connection = ConnState::DISCONNECTED;
+    state.connectedAddress = 0;
     state.tcpHandler->OnDisconnected();
 }
 

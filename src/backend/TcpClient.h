@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,7 @@ struct TcpState {
     std::shared_ptr<Socket> socket; // the current one; replaced by each attempt, released on disconnect
     TcpLineBuffer sb;               // text since the last CR LF, and the lines last handed over
     std::atomic<ConnState> connection{ConnState::DISCONNECTED};
+    std::atomic<std::uint32_t> connectedAddress{0}; // IPv4, host order; 0 while not connected
     ITcpHandler* tcpHandler = nullptr;
 
     // Each Connect and Disconnect starts a new attempt; completions of older ones are stale and touch
@@ -72,6 +74,9 @@ public:
     void Disconnect();
 
     ConnState GetConnState() const { return state.connection.load(); }
+    // The IPv4 address the current connection reached (the host's name looked up on this attempt);
+    // set before OnConnected is called.
+    std::optional<asio::ip::address_v4> ConnectedAddress() const;
 
     // For a link where no backend is expected to answer: a failed attempt is logged as information,
     // once until the next connection, instead of as an error every time. Off by default.

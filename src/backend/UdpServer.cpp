@@ -32,8 +32,9 @@ void UdpServer::Disconnect() {
     RunOnStrandAndWait(strand, [this] { CloseHere(); });
 }
 
-void UdpServer::BeginConnection() {
-    asio::post(strand, [this] {
+void UdpServer::BeginConnection(std::optional<asio::ip::address_v4> backendAddress) {
+    asio::post(strand, [this, backendAddress] {
+        if (backendAddress) state.backendAddress = backendAddress;
         ForgetPeer();
         state.connectionOpen = true;
         state.otherPortReported = false;

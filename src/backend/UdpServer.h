@@ -64,14 +64,16 @@ public:
     UdpServer& operator=(const UdpServer&) = delete;
 
     // Binds `port` (0: any free one), clears the peer and starts receiving. Datagrams count only when
-    // they come from `backendAddress`; without one, none do. A loopback backend is listened for on
-    // loopback only, any other on all local addresses. Returns once bound, or once the failure is logged.
+    // they come from `backendAddress`; without one, none do until BeginConnection gives one. A
+    // loopback backend is listened for on loopback only, any other (or one not known yet) on all
+    // local addresses. Returns once bound, or once the failure is logged.
     void Init(std::int32_t port, std::optional<asio::ip::address_v4> backendAddress);
 
     // The TCP connection to the backend is up: forgets the peer of any earlier connection; the next
-    // datagram from the backend's address fixes the new one. Returns at once; takes effect in call
-    // order with EndConnection.
-    void BeginConnection();
+    // datagram from the backend's address fixes the new one. `backendAddress`, when given, is the
+    // address the connection reached and becomes the backend's address. Returns at once; takes effect
+    // in call order with EndConnection.
+    void BeginConnection(std::optional<asio::ip::address_v4> backendAddress = std::nullopt);
     // The TCP connection is gone: forgets the peer and drops every datagram until BeginConnection.
     void EndConnection();
 

@@ -44,17 +44,18 @@ std::filesystem::path AppHost::ResourceFolder() {
 }
 
 AppHost::AppHost(std::filesystem::path dataFolder, QObject* parent)
-    : AppHost(std::move(dataFolder), Ports{}, parent) {}
+    : AppHost(std::move(dataFolder), Ports{}, hostsim::Scenario::Default(), parent) {}
 
-AppHost::AppHost(std::filesystem::path dataFolder, Ports ports, QObject* parent)
+AppHost::AppHost(std::filesystem::path dataFolder, Ports ports, hostsim::Scenario scenario, QObject* parent)
     : QObject(parent),
-      ports(ports),
       eng(clock),
       dataDirectory(std::move(dataFolder)),
       settings(dataDirectory, &credentialStore),
-      hostBridge(hostsim::Scenario::Default(), SimulatorOptions(clock, ports)),
+      hostBridge(std::move(scenario), SimulatorOptions(clock, ports)),
       langResources(ResourceFolder() / "lang"),
       langResolver(langResources) {
+    // The bridge has taken free ports where none were given: the link goes to them.
+    this->ports = Ports{hostBridge.GetLinkPorts().tcp, hostBridge.GetLinkPorts().udp};
     dataDirectory.EnsureFolder();
     eng.services.hostBridge = &hostBridge;
     eng.services.credentialStore = &credentialStore;

@@ -43,13 +43,21 @@ class AppHost : public QObject, public IScreenLoader {
 
 public:
     // The ports of the backend link: the simulated backend listens on tcp and sends to the app's udp.
+    // 0: a port free when the app starts, kept for the run, so that the app meets its own simulated
+    // backend only, never another app's or a backend on the usual ports 10200 and 10201.
     struct Ports {
-        std::int32_t tcp = 10200;
-        std::int32_t udp = 10201;
+        std::int32_t tcp = 0;
+        std::int32_t udp = 0;
     };
 
+    // The simulated backend runs `scenario`. Throws when the scenario cannot be run (its origin cannot
+    // be placed) or no free port can be had; nothing is left running then.
     explicit AppHost(std::filesystem::path dataFolder, QObject* parent = nullptr);
-    AppHost(std::filesystem::path dataFolder, Ports ports, QObject* parent = nullptr);
+    AppHost(std::filesystem::path dataFolder, Ports ports, hostsim::Scenario scenario = hostsim::Scenario::Default(),
+            QObject* parent = nullptr);
+
+    // The ports the link uses, free ones chosen where 0 was asked for.
+    Ports GetPorts() const { return ports; }
     ~AppHost() override;
 
     engine::Engine& GetEngine() { return eng; }

@@ -10,8 +10,8 @@
 
 namespace tarvisk::frontend {
 
-FrontendApp::FrontendApp(const std::filesystem::path& dataFolder, AppHost::Ports ports)
-    : host(dataFolder, ports), bridge(host.GetEngine().controls()) {}
+FrontendApp::FrontendApp(const std::filesystem::path& dataFolder, AppHost::Ports ports, hostsim::Scenario scenario)
+    : host(dataFolder, ports, std::move(scenario)), bridge(host.GetEngine().controls()) {}
 
 void FrontendApp::PrepareGraphics() { QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL); }
 

@@ -16,7 +16,8 @@ namespace tarvisk::frontend {
 // controls through, and the QML engine with the window. The application and the GUI test make it alike.
 class FrontendApp {
 public:
-    explicit FrontendApp(const std::filesystem::path& dataFolder, AppHost::Ports ports = {});
+    explicit FrontendApp(const std::filesystem::path& dataFolder, AppHost::Ports ports = {},
+                         hostsim::Scenario scenario = hostsim::Scenario::Default());
 
     // The icon font the screens draw their device, signal and file icons with (Debian's
     // fonts-material-design-icons-iconfont).

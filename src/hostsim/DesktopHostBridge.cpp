@@ -8,10 +8,33 @@ namespace tarvisk::hostsim {
 DesktopHostBridge::DesktopHostBridge(Scenario scenario, Simulator::Options simulatorOptions)
     : DesktopHostBridge(std::move(scenario), std::move(simulatorOptions), Options{}) {}
 
+namespace {
+
+DesktopHostBridge::LinkPorts ChoosePorts(const LinkServer::Endpoints& endpoints) {
+    DesktopHostBridge::LinkPorts ports{endpoints.tcpPort, endpoints.appUdpPort};
+    if (ports.tcp == 0 || ports.udp == 0) {
+        const LinkServer::FreePorts free = LinkServer::PickFreePorts();
+        if (ports.tcp == 0) ports.tcp = free.tcp;
+        if (ports.udp == 0) ports.udp = free.udp;
+    }
+    return ports;
+}
+
+}  // namespace
+
+Simulator::Options DesktopHostBridge::WithPorts(Simulator::Options options, LinkPorts ports) {
+    options.endpoints.tcpPort = ports.tcp;
+    options.endpoints.appUdpPort = ports.udp;
+    return options;
+}
+
 DesktopHostBridge::DesktopHostBridge(Scenario scenario, Simulator::Options simulatorOptions, Options options)
-    : simulator(std::move(scenario), std::move(simulatorOptions)),
+    : ports(ChoosePorts(simulatorOptions.endpoints)),
+      simulator(std::move(scenario), WithPorts(std::move(simulatorOptions), ports)),
       options(options),
-      bluetoothEnabled(options.bluetoothEnabled) {}
+      bluetoothEnabled(options.bluetoothEnabled) {
+    if (!bluetoothEnabled) simulator.SetBluetoothEnabled(false);
+}
 
 DesktopHostBridge::~DesktopHostBridge() {
     simulator.Stop();
@@ -46,8 +69,7 @@ std::string DesktopHostBridge::StopBackendService() {
 }
 
 bool DesktopHostBridge::EnableBluetooth() {
-    std::lock_guard lock(mutex);
-    bluetoothEnabled = true;
+    SetBluetoothEnabled(true);
     return true;
 }
 
@@ -57,8 +79,11 @@ bool DesktopHostBridge::IsBluetoothEnabled() {
 }
 
 void DesktopHostBridge::SetBluetoothEnabled(bool enabled) {
+    // Under the lock, so that two switches from two threads reach the simulator in their order.
     std::lock_guard lock(mutex);
+    if (enabled == bluetoothEnabled) return;
     bluetoothEnabled = enabled;
+    simulator.SetBluetoothEnabled(enabled);
 }
 
 std::string DesktopHostBridge::StartCalibrationService() {

@@ -23,13 +23,25 @@ public:
         bool updateAvailable = false;
     };
 
+    // The ports the app's link uses: the simulator's TCP port and the app's own UDP port.
+    struct LinkPorts {
+        std::uint16_t tcp = 0;
+        std::uint16_t udp = 0;
+    };
+
+    // A TCP port or app UDP port of 0 in the simulator's endpoints is taken here, a free one from the
+    // system, and kept for the bridge's life: the simulator listens on it each time it starts, and the
+    // app's link is given it (GetLinkPorts). So another app or backend on the usual ports is never met.
+    // Throws std::system_error when no free port can be had, and what Simulator's constructor throws.
     DesktopHostBridge(Scenario scenario, Simulator::Options simulatorOptions);
     DesktopHostBridge(Scenario scenario, Simulator::Options simulatorOptions, Options options);
     ~DesktopHostBridge() override;
 
     Simulator& GetSimulator() { return simulator; }
+    LinkPorts GetLinkPorts() const { return ports; }
 
-    // Stands for the user switching Bluetooth off in the system settings; EnableBluetooth switches it on.
+    // Stands for the user switching Bluetooth off in the system settings (the devices' links drop);
+    // EnableBluetooth switches it on.
     void SetBluetoothEnabled(bool enabled);
     // The channels of every CheckForUpdate, in order.
     std::vector<std::string> UpdateChecks() const;
@@ -58,6 +70,9 @@ private:
     std::string Want(User user, bool wanted);
     engine::IHostBridgeListener* Listener() const;
 
+    static Simulator::Options WithPorts(Simulator::Options options, LinkPorts ports);
+
+    LinkPorts ports;
     Simulator simulator;
     Options options;
 

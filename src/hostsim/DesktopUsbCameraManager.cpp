@@ -79,10 +79,7 @@ void DesktopUsbCameraManager::Pump() {
             latestFlipVertical = flipVertical;
         }
         if (!isNew) return;
-        if (recording.is_open()) {
-            recording.write(reinterpret_cast<const char*>(latest.data()), static_cast<std::streamsize>(latest.size()));
-            ++recordedFrames;
-        }
+        if (recording.is_open()) RecordLocked();
         if (callback) {
             deliver = callback;
             frame = latest;
@@ -90,6 +87,28 @@ void DesktopUsbCameraManager::Pump() {
     }
     // Outside the lock: the callback may call back in.
     if (deliver) deliver(frame);
+}
+
+void DesktopUsbCameraManager::RecordLocked() {
+    const auto frameBytes = static_cast<std::uint64_t>(latest.size());
+    if ((static_cast<std::uint64_t>(recordedFrames) + 1) * frameBytes > options.maxRecordingBytes) {
+        engine::Log::Warning("UsbCamera: " + recordingPath.filename().string() + " has reached its limit of " +
+                             std::to_string(options.maxRecordingBytes >> 20) + " MiB");
+        StopRecordingLocked();
+        return;
+    }
+    recording.write(reinterpret_cast<const char*>(latest.data()), static_cast<std::streamsize>(latest.size()));
+    recording.flush();
+    if (!recording) {
+        // A partly written frame is cut off, so that the file stays whole frames.
+        engine::Log::Warning("UsbCamera: cannot write to " + recordingPath.string() + ", recording stopped");
+        recording = std::ofstream();
+        std::error_code ec;
+        std::filesystem::resize_file(recordingPath, static_cast<std::uint64_t>(recordedFrames) * frameBytes, ec);
+        engine::Log::Info("UsbCamera: recording stopped after " + std::to_string(recordedFrames) + " frames");
+        return;
+    }
+    ++recordedFrames;
 }
 
 std::vector<std::uint8_t> DesktopUsbCameraManager::GetCameraFrame() {

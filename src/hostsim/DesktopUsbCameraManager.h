@@ -16,7 +16,8 @@ namespace tarvisk::hostsim {
 
 // The host's USB camera on a desktop: a moving test picture, one frame per 1/framesPerSecond of the
 // clock. Recordings go to the data directory's "UsbCamera" folder as raw frames one after another
-// (1280 x 720 RGB 5-6-5, low byte first), one file per recording: recording-0001.rgb565, ...
+// (1280 x 720 RGB 5-6-5, low byte first), one file per recording: recording-0001.rgb565, ..., each
+// of Options::maxRecordingBytes at most.
 class DesktopUsbCameraManager final : public engine::IUsbCameraManager {
 public:
     struct Options {
@@ -24,6 +25,9 @@ public:
         // A thread of its own makes frames while the camera is created, for the frame callback.
         // Without it, frames are made when GetCameraFrame or Pump is called.
         bool ownThread = true;
+        // A recording ends by itself before it grows past this (a minute of frames is 1.6 GB), and
+        // when the disk takes no more.
+        std::uint64_t maxRecordingBytes = std::uint64_t{1} << 30;
     };
 
     static constexpr const char* recordingFolder = "UsbCamera";
@@ -53,6 +57,7 @@ public:
 
 private:
     void StopRecordingLocked();
+    void RecordLocked();
     void Run();
 
     engine::DataDirectory dataDirectory;

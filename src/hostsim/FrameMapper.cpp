@@ -5,8 +5,14 @@
 
 namespace tarvisk::hostsim {
 
-FrameMapper::FrameMapper(UtmProjection& projection, const Scenario::Origin& origin)
-    : projection(projection), north(origin.latitude >= 0.0) {
+namespace {
+
+// The northern form of a zone, carried on past the equator: the app's form of every northing.
+constexpr bool north = true;
+
+}  // namespace
+
+FrameMapper::FrameMapper(UtmProjection& projection, const Scenario::Origin& origin) : projection(projection) {
     const std::int32_t zone = origin.utmZone > 0 ? origin.utmZone : UtmProjection::ZoneOf(origin.longitude);
     const UtmProjection::Geographic anchor{origin.latitude, origin.longitude};
     const UtmProjection::Grid grid = projection.ToUtm(anchor, zone, north);

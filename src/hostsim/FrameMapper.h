@@ -10,6 +10,10 @@ namespace tarvisk::hostsim {
 // Takes the simulated vehicle from the scenario's own frame (metres east and north of the scenario
 // origin, true north at that origin) to a work frame: the UTM grid offset from the work's origin and
 // turned by the grid convergence there, so that +Z is true north at the work's origin and +X east.
+//
+// Origins are in the app's form, which carries no hemisphere: the northing counts from the equator
+// in both hemispheres, negative in the south (no 10 000 000 m false northing). The origin proposed
+// for a southern scenario is written so, and an app's origin is read so.
 class FrameMapper {
 public:
     struct WorkOrigin {
@@ -42,7 +46,6 @@ private:
     UtmProjection::Grid ToWorkZone(double x, double y);
 
     UtmProjection& projection;
-    bool north = true;
     WorkOrigin scenarioOrigin;
     double scenarioConvergence = 0.0;
     WorkOrigin workOrigin;

@@ -115,6 +115,14 @@ void LinkServer::Impl::CloseAll() {
     if (ticker) ticker->cancel();
 }
 
+LinkServer::FreePorts LinkServer::PickFreePorts() {
+    // Bound on every address, so that the port is free whichever address the sockets take later.
+    asio::io_context io;
+    tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::address_v4::any(), 0), false);
+    udp::socket socket(io, udp::endpoint(asio::ip::address_v4::any(), 0));
+    return {acceptor.local_endpoint().port(), socket.local_endpoint().port()};
+}
+
 LinkServer::LinkServer(Handler& handler) : impl(std::make_unique<Impl>(handler)) {}
 
 LinkServer::~LinkServer() {
@@ -212,7 +220,9 @@ void LinkServer::SendTcp(std::string line) {
     std::lock_guard lock(impl->mutex);
     if (!impl->io || impl->stopping) return;
     asio::post(*impl->io, [impl = impl.get(), line = std::move(line)] {
-        for (const auto& session : impl->sessions) session->Send(line);
+        // A copy: a session that fails on sending leaves the set.
+        const auto sessions = impl->sessions;
+        for (const auto& session : sessions) session->Send(line);
     });
 }
 

@@ -32,6 +32,15 @@ public:
         std::uint16_t appUdpPort = 10201;
     };
 
+    struct FreePorts {
+        std::uint16_t tcp = 0;
+        std::uint16_t udp = 0;
+    };
+    // A TCP and a UDP port that nothing on this machine uses now, as the system hands them out (at
+    // random). They are let go at once, for the simulator and the app to bind. Throws
+    // std::system_error when no socket can be bound.
+    static FreePorts PickFreePorts();
+
     explicit LinkServer(Handler& handler);
     ~LinkServer();
     LinkServer(const LinkServer&) = delete;

@@ -19,6 +19,7 @@ SimDevice::SimDevice(std::string name, const Scenario::Device& behaviour, double
 
 void SimDevice::Reset() {
     link = Link::Idle;
+    radioDropped = false;
     answerAt.reset();
     requestMatches = true;
     dropped = false;
@@ -50,7 +51,23 @@ void SimDevice::RequestConnect(std::string_view mac, double now) {
     requestMatches = matches;
 }
 
+void SimDevice::SetRadio(bool on, double now) {
+    if (on == radioOn) return;
+    radioOn = on;
+    if (!on && link == Link::Connected) {
+        link = Link::Disconnected;
+        answerAt.reset();
+        radioDropped = true;
+    } else if (on && answerAt) {
+        answerAt = std::max(*answerAt, now + connectDelay);
+    }
+}
+
 std::optional<SimDevice::Report> SimDevice::Update(double now) {
+    if (radioDropped) {
+        radioDropped = false;
+        return Report{behaviour.mac, "disconnected"};
+    }
     if (behaviour.dropAt && !dropped && now >= *behaviour.dropAt) {
         dropped = true;
         droppedAt = *behaviour.dropAt;
@@ -60,7 +77,7 @@ std::optional<SimDevice::Report> SimDevice::Update(double now) {
             return Report{behaviour.mac, "disconnected"};
         }
     }
-    if (!answerAt || now < *answerAt) return std::nullopt;
+    if (!answerAt || now < *answerAt || !radioOn) return std::nullopt;
     answerAt.reset();
     if (link == Link::Connected) return Report{behaviour.mac, "connected"};
     if (requestMatches && Present(now)) {

@@ -31,6 +31,11 @@ public:
     // A connect request at time `now`; an empty `mac` asks for the device by signal strength.
     void RequestConnect(std::string_view mac, double now);
 
+    // The tablet's Bluetooth at time `now`. Switched off, it drops the link; a search waits for the
+    // radio and takes its full delay once the radio is back. Not undone by Reset: the radio is the
+    // tablet's, not the service's.
+    void SetRadio(bool on, double now);
+
     // Runs the device on to time `now` and gives a status to report, if any.
     std::optional<Report> Update(double now);
 
@@ -51,6 +56,8 @@ private:
     bool requestMatches = true;  // the pending request names this device (or none)
     bool dropped = false;
     std::optional<double> droppedAt;
+    bool radioOn = true;
+    bool radioDropped = false;  // a drop by the radio, still to be reported
 };
 
 }  // namespace tarvisk::hostsim

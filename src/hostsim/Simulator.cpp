@@ -1,6 +1,7 @@
 #include "hostsim/Simulator.h"
 
 #include "engine/log/Log.h"
+#include "hostsim/LeverArm.h"
 #include "hostsim/RouteBuilder.h"
 #include "hostsim/WireCodec.h"
 
@@ -22,6 +23,8 @@ Scenario Completed(Scenario scenario) {
     if (!(scenario.route.lookAhead > 0.0)) scenario.route.lookAhead = 6.0;
     return scenario;
 }
+
+constexpr double degree = std::numbers::pi / 180.0;
 
 std::int64_t StepsOf(double seconds) {
     return std::max<std::int64_t>(1, std::llround(seconds * Simulator::stepsPerSecond));
@@ -46,8 +49,12 @@ Simulator::Simulator(Scenario scenarioIn, Options optionsIn)
       clock(RequireClock(options.clock)),
       mapper(projection, scenario.origin),
       vehicle(scenario.vehicle),
-      driver(scenario.route.waypoints, scenario.route.loop, scenario.route.lookAhead),
+      driver(scenario.route.waypoints, scenario.route.loop, scenario.route.lookAhead,
+             RouteDriver::HandBack{scenario.route.handBackHold, scenario.route.returnAngle, scenario.route.returnRate}),
       gnss(scenario.gnss),
+      terrain(scenario.terrain, scenario.origin.height),
+      imu(scenario.imu, scenario.gnss.seed),
+      trailLength(static_cast<std::size_t>(std::llround(scenario.latency * stepsPerSecond)) + 1),
       devices{SimDevice("Gnss", scenario.devices.gnss, scenario.devices.connectDelay),
               SimDevice("Imu", scenario.devices.imu, scenario.devices.connectDelay),
               SimDevice("Steer", scenario.devices.steer, scenario.devices.connectDelay),
@@ -58,8 +65,13 @@ Simulator::Simulator(Scenario scenarioIn, Options optionsIn)
       imuInterval(StepsOf(1.0 / scenario.imu.rate)),
       pingInterval(StepsOf(scenario.link.pingInterval)),
       wheelbase(scenario.vehicle.wheelbase),
+      antennaHeight(scenario.antenna.height),
+      antennaOffset(scenario.antenna.offset),
       server(*this) {
-    vehicle.Place(driver.StartPoint().x, driver.StartPoint().y, driver.StartYaw());
+    // Under way already when the service starts, as a tractor working its field.
+    vehicle.Place(driver.StartPoint().x, driver.StartPoint().y, driver.StartYaw(), scenario.speed);
+    trail.push_back(vehicle.GetState());
+    sampledPose = TrueOf(vehicle.GetState());
 }
 
 Simulator::~Simulator() {
@@ -232,9 +244,17 @@ void Simulator::Handle(const std::string& ev, const nlohmann::json& record, doub
         engine::Log::Info(std::string("Simulator: reverse ") + (reverse ? "on" : "off"));
     } else if (ev == "SteerMapCtrl") {
         const std::string cmd = WireCodec::String(record, "cmd");
-        if (!calibration.Command(cmd, now)) engine::Log::Warning("Simulator: unknown calibration command " + cmd);
+        // The calibration is the calibration service's: without it nobody answers.
+        if (!calibrationService)
+            engine::Log::Warning("Simulator: calibration command " + cmd +
+                                 " ignored, the calibration service is stopped");
+        else if (!calibration.Command(cmd, now))
+            engine::Log::Warning("Simulator: unknown calibration command " + cmd);
     } else if (ev == "SteerMap") {
         steerMap = WireCodec::Int32List(record, "map");
+        if (!vehicle.SetSteerMap(steerMap) && !steerMap.empty())
+            engine::Log::Warning("Simulator: steer map " + Joined(steerMap) +
+                                 " is not usable, the uncalibrated one stays");
     } else if (ev == "WheelMotorStatus") {
         motorStatus = WireCodec::UInt32(record, "status");
     } else if (ev == "NtripCasterCredentials") {
@@ -254,9 +274,10 @@ void Simulator::Handle(const std::string& ev, const nlohmann::json& record, doub
         server.SendTcp(WireCodec::Telemetry(pushedTelemetryStatus, pushedTelemetryOnline));
     } else if (ev == "WheelAngle") {
         const float angle = WireCodec::Float(record, "angle");
-        WireCodec::Int32(record, "aggr");
+        const std::int32_t aggr = WireCodec::Int32(record, "aggr");
         if (!std::isfinite(angle)) throw std::invalid_argument("angle is not finite");
         lastWheelAngle = angle;
+        lastAggressiveness = aggr;
         lastWheelAngleTime = now;
     } else if (ev == "Pong") {
         ++pongsReceived;
@@ -288,9 +309,11 @@ void Simulator::Step(double now) {
     changed.notify_all();
 }
 
-double Simulator::RawRoll() const {
-    const double heading = std::numbers::pi / 2.0 - vehicle.GetState().yaw;  // clockwise from north
-    return scenario.imu.rollOffset + scenario.imu.sideSlope * std::cos(heading);
+Simulator::TruePose Simulator::TrueOf(const VehicleModel::State& state) const {
+    const FrameMapper::Pose pose = mapper.ToWork(state.x, state.y, state.yaw);
+    const Attitude attitude = terrain.Under(state.x, state.y, state.yaw);
+    return {pose.x,      pose.z,      std::fmod(450.0 - pose.yaw, 360.0), state.steerAngle, state.speed,
+            terrain.Height(state.x, state.y), attitude.roll / degree, attitude.pitch / degree};
 }
 
 void Simulator::AdvanceOneStep() {
@@ -315,7 +338,9 @@ void Simulator::AdvanceOneStep() {
         ++nextBlock;
     }
 
-    const auto answer = calibration.Update(t, vehicle.GetState().steerAngle);
+    const VehicleModel::State& now = vehicle.GetState();
+    const auto answer = calibration.Update(
+        t, SteerCalibration::Reading{now.steerAngle, vehicle.ActuatorCounts(), now.speed, now.yawRate, wheelbase});
     if (answer.verdict) server.SendTcp(WireCodec::SteerMapCtrl(*answer.verdict));
     if (answer.steerMap) server.SendTcp(WireCodec::SteerMap(*answer.steerMap));
 
@@ -335,14 +360,24 @@ void Simulator::AdvanceOneStep() {
     } else if (reverse) {
         source = SteeringSource::Reverse;
     } else {
-        if (steering != SteeringSource::Driver) driver.Relocate(state.x, state.y, state.yaw);
-        demanded = driver.Steer(state.x, state.y, state.yaw, vehicle.Wheelbase());
+        if (steering != SteeringSource::Driver) driver.TakeOver(state.x, state.y, state.yaw, state.steerAngle);
+        demanded = driver.Drive(dt, state.x, state.y, state.yaw, vehicle.Wheelbase());
     }
     steering = source;
 
     double speed = reverse ? -scenario.vehicle.reverseSpeed : scenario.speed;
-    if (source == SteeringSource::Driver && driver.AtEnd()) speed = 0.0;
-    vehicle.Advance(dt, demanded, speed);
+    if (source == SteeringSource::Driver) {
+        // Slowing down gently (at half the braking limit) to stop at the end of a route that ends.
+        constexpr double creep = 0.1;
+        if (driver.AtEnd())
+            speed = 0.0;
+        else
+            speed = std::min(speed, std::max(creep, std::sqrt(scenario.vehicle.braking * driver.DistanceToEnd())));
+    }
+    vehicle.SetGroundRoll(terrain.Under(state.x, state.y, state.yaw).roll / degree);
+    vehicle.Advance(dt, VehicleModel::Demand{speed, demanded, source == SteeringSource::App, lastAggressiveness});
+    trail.push_back(vehicle.GetState());
+    while (trail.size() > trailLength) trail.pop_front();
 
     if (steps % streamInterval == 0) EmitStream(t);
     if (steps % imuInterval == 0 && devices[imuDevice].IsConnected()) EmitImu();
@@ -352,8 +387,9 @@ void Simulator::AdvanceOneStep() {
 void Simulator::EmitStream(double t) {
     if (!streaming || server.ClientCount() == 0) return;
     const SimDevice& receiver = devices[gnssDevice];
-    const Scenario::GnssStep* solution = receiver.IsConnected() ? &gnss.Current(t) : nullptr;
-    const bool positioned = solution && solution->state != "invalid-data";
+    const std::optional<GnssModel::Solution> solution =
+        receiver.IsConnected() ? std::optional(gnss.At(t)) : std::nullopt;
+    const bool positioned = solution && GnssModel::ErrorOf(scenario.gnss.errors, solution->state);
 
     if (positioned && !appOrigin && !utmProposed) {
         // Before the first usable position, so that the app has its origin when positions come.
@@ -364,24 +400,34 @@ void Simulator::EmitStream(double t) {
                           std::to_string(origin.easting) + " " + std::to_string(origin.northing));
     }
 
+    // Positions reach the app `latency` late: the sample measures the vehicle as it was then.
+    const VehicleModel::State& then = trail.front();
     const VehicleModel::State& state = vehicle.GetState();
-    // Positions reach the app `latency` late: report where the vehicle was then.
-    double x = state.x - state.speed * scenario.latency * std::cos(state.yaw);
-    double y = state.y - state.speed * scenario.latency * std::sin(state.yaw);
-    if (solution) {
-        const auto offset = gnss.Noise(solution->noise);
-        x += offset.x;
-        y += offset.y;
-    }
-    const FrameMapper::Pose pose = mapper.ToWork(x, y, state.yaw);
+    sampledPose = TrueOf(then);
+    const Attitude attitude = terrain.Under(then.x, then.y, then.yaw);
 
     DataStreamRecord record;
-    record.x = static_cast<float>(pose.x);
-    record.y = static_cast<float>(pose.z);
-    record.z = static_cast<float>(scenario.origin.height);
-    record.pitch = 0.0f;
-    record.roll = devices[imuDevice].IsConnected() ? static_cast<float>(RawRoll() - imuRollOffset) : 0.0f;
-    record.yaw = static_cast<float>(pose.yaw);
+    if (devices[imuDevice].IsConnected()) {
+        const ImuModel::Reading reading = imu.Measure(attitude.roll / degree, attitude.pitch / degree);
+        record.roll = static_cast<float>(reading.roll - imuRollOffset);
+        record.pitch = static_cast<float>(reading.pitch);
+    }
+    if (positioned) {
+        const LeverArm::Point pivot{then.x, then.y, terrain.Height(then.x, then.y)};
+        const LeverArm::Point antenna = LeverArm{scenario.antenna.offset, scenario.antenna.height}.Antenna(pivot, attitude);
+        const GnssModel::Error error = gnss.Sample(t, solution->state);
+        const LeverArm::Point measured{antenna.x + error.east, antenna.y + error.north, antenna.z + error.up};
+        const double heading = gnss.Heading(t, then.yaw) + error.heading;
+        // The backend's own reckoning back to the pivot: the app's dimensions and the IMU's attitude
+        // (level without an IMU), so that a wrong antenna height or IMU offset shows on a slope.
+        const Attitude reckoned{heading, record.pitch * degree, record.roll * degree};
+        const LeverArm::Point reported = LeverArm{antennaOffset, antennaHeight}.Pivot(measured, reckoned);
+        const FrameMapper::Pose pose = mapper.ToWork(reported.x, reported.y, heading);
+        record.x = static_cast<float>(pose.x);
+        record.y = static_cast<float>(pose.z);
+        record.z = static_cast<float>(reported.z);
+        record.yaw = static_cast<float>(pose.yaw);
+    }
     record.gnss = solution ? solution->state : std::string(receiver.LinkState());
     record.imu = devices[imuDevice].LinkState();
     record.steer = devices[steerDevice].LinkState();
@@ -399,8 +445,11 @@ void Simulator::EmitStream(double t) {
 
 void Simulator::EmitImu() {
     if (server.ClientCount() == 0) return;
-    const double yaw = vehicle.GetState().yaw * 180.0 / std::numbers::pi;
-    Send(WireCodec::ImuReading(static_cast<float>(RawRoll()), 0.0f, static_cast<float>(yaw)),
+    const VehicleModel::State& state = vehicle.GetState();
+    const Attitude attitude = terrain.Under(state.x, state.y, state.yaw);
+    const ImuModel::Reading reading = imu.Measure(attitude.roll / degree, attitude.pitch / degree);
+    Send(WireCodec::ImuReading(static_cast<float>(reading.roll), static_cast<float>(reading.pitch),
+                               static_cast<float>(state.yaw / degree)),
          scenario.link.streamTransport);
     ++imuReadingsSent;
 }
@@ -461,6 +510,16 @@ void Simulator::StartProvisioning() {
     changed.notify_all();
 }
 
+void Simulator::SetBluetoothEnabled(bool on) {
+    {
+        std::lock_guard lock(mutex);
+        const double now = static_cast<double>(steps) / stepsPerSecond;
+        for (auto& device : devices) device.SetRadio(on, now);
+        engine::Log::Info(std::string("Simulator: Bluetooth ") + (on ? "on" : "off"));
+    }
+    changed.notify_all();
+}
+
 Simulator::Snapshot Simulator::MakeSnapshot() const {
     Snapshot s;
     s.running = running;
@@ -489,6 +548,9 @@ Simulator::Snapshot Simulator::MakeSnapshot() const {
     s.casterUser = casterUser;
     s.lastWheelAngle = lastWheelAngle;
     s.vehicle = vehicle.GetState();
+    s.truePose = TrueOf(s.vehicle);
+    s.sampledPose = sampledPose;
+    s.aggressiveness = lastAggressiveness;
     s.reverse = reverse;
     s.steering = steering;
     s.gnss = devices[gnssDevice].GetLink();

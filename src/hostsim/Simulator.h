@@ -3,12 +3,14 @@
 #include "engine/time/Clock.h"
 #include "hostsim/FrameMapper.h"
 #include "hostsim/GnssModel.h"
+#include "hostsim/ImuModel.h"
 #include "hostsim/LinkServer.h"
 #include "hostsim/RouteDriver.h"
 #include "hostsim/Scenario.h"
 #include "hostsim/SimDevice.h"
 #include "hostsim/SteerCalibration.h"
 #include "hostsim/TelemetryModel.h"
+#include "hostsim/Terrain.h"
 #include "hostsim/Transport.h"
 #include "hostsim/UtmProjection.h"
 #include "hostsim/VehicleModel.h"
@@ -18,6 +20,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -48,6 +51,19 @@ public:
     };
 
     enum class SteeringSource : std::int32_t { Driver = 0, App = 1, Calibration = 2, Reverse = 3 };
+
+    // Where the vehicle really is, in the current work frame (what the app's pose is measured against),
+    // without the positions' lag and noise.
+    struct TruePose {
+        double x = 0.0;           // world X (east) of the pivot point, metres
+        double z = 0.0;           // world Z (north) of the pivot point, metres
+        double heading = 0.0;     // degrees clockwise from +Z, 0 to 360
+        double wheelAngle = 0.0;  // degrees, positive to the left
+        double speed = 0.0;       // m/s, negative when reversing
+        double height = 0.0;      // of the ground under the pivot, as DataStream's z
+        double roll = 0.0;        // degrees, the right side down
+        double pitch = 0.0;       // degrees, the nose up
+    };
 
     // What tests look at; a copy taken under the simulator's lock.
     struct Snapshot {
@@ -80,6 +96,11 @@ public:
         std::optional<float> lastWheelAngle;
 
         VehicleModel::State vehicle;
+        TruePose truePose;
+        // The true pose that the last DataStream sample stands for: `latency` before it was sent, the
+        // pose its pivot would have had without the sensors' errors.
+        TruePose sampledPose;
+        std::int32_t aggressiveness = 0;  // of the last wheel angle from the app
         bool reverse = false;
         SteeringSource steering = SteeringSource::Driver;
 
@@ -128,6 +149,9 @@ public:
     void SetImuCalibrationService(bool running);
     void SetTelemetryRunning(bool running);
     void StartProvisioning();
+    // The tablet's Bluetooth: switched off, every device link drops (reported to the app) and searches
+    // wait until it is back.
+    void SetBluetoothEnabled(bool on);
 
     // Sends any line (CR LF added when missing), for tests of the app's link.
     void SendLine(std::string line, Transport transport);
@@ -154,7 +178,7 @@ private:
     void PushTelemetryIfChanged(double clockNow);
     void Send(std::string line, Transport transport);
     double ArrivalTime() const;
-    double RawRoll() const;
+    TruePose TrueOf(const VehicleModel::State& state) const;
     Snapshot MakeSnapshot() const;
 
     Scenario scenario;
@@ -165,10 +189,16 @@ private:
     mutable std::condition_variable changed;
 
     UtmProjection projection;
-    FrameMapper mapper;
+    mutable FrameMapper mapper;  // mutable: the true pose in a snapshot goes through it
     VehicleModel vehicle;
     RouteDriver driver;
     GnssModel gnss;
+    Terrain terrain;
+    ImuModel imu;
+    // The vehicle over the last `latency` seconds, oldest first: what a sample reports.
+    std::deque<VehicleModel::State> trail;
+    std::size_t trailLength = 1;
+    TruePose sampledPose;
     std::array<SimDevice, 4> devices;
     SteerCalibration calibration;
     TelemetryModel telemetry;
@@ -189,6 +219,7 @@ private:
     bool pongMissing = false;
     std::optional<float> lastWheelAngle;
     double lastWheelAngleTime = 0.0;
+    std::int32_t lastAggressiveness = 0;
 
     bool reverse = false;
     SteeringSource steering = SteeringSource::Driver;

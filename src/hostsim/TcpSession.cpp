@@ -25,30 +25,49 @@ void TcpSession::Read() {
             self->Fail();
             return;
         }
-        self->tail.append(WireCodec::BytesToAscii(std::string_view(self->buffer.data(), n)));
-        // Hand on every complete line at once; only the unfinished rest waits for more.
-        const std::size_t end = self->tail.find_last_of("\r\n");
-        if (end != std::string::npos) {
-            const std::string complete = self->tail.substr(0, end + 1);
-            self->tail.erase(0, end + 1);
-            self->tailDropped = false;
-            for (auto& line : WireCodec::SplitLines(complete)) {
-                self->onLine(std::move(line));
-                if (self->closed) return;
-            }
-        }
-        if (self->tail.size() > maxTail) {
-            if (!self->tailDropped)
-                engine::Log::Warning("Simulator: dropped an unfinished line of over 1 MiB from " + self->peer);
-            self->tailDropped = true;
-            self->tail.clear();
-        }
-        self->Read();
+        if (self->Take(std::string_view(self->buffer.data(), n))) self->Read();
     });
+}
+
+bool TcpSession::Take(std::string_view bytes) {
+    if (skipping) {
+        // The rest of a dropped line is no line of its own.
+        const std::size_t end = bytes.find_first_of("\r\n");
+        if (end == std::string_view::npos) return true;
+        skipping = false;
+        bytes.remove_prefix(end + 1);
+    }
+    tail.append(WireCodec::BytesToAscii(bytes));
+    // Hand on every complete line at once; only the unfinished rest waits for more.
+    const std::size_t end = tail.find_last_of("\r\n");
+    if (end != std::string::npos) {
+        const std::string complete = tail.substr(0, end + 1);
+        tail.erase(0, end + 1);
+        for (auto& line : WireCodec::SplitLines(complete)) {
+            if (line.size() > maxTail) {
+                engine::Log::Warning("Simulator: dropped a line of over 1 MiB from " + peer);
+                continue;
+            }
+            onLine(std::move(line));
+            if (closed) return false;
+        }
+    }
+    if (tail.size() > maxTail) {
+        engine::Log::Warning("Simulator: dropped a line of over 1 MiB from " + peer);
+        tail.clear();
+        skipping = true;
+    }
+    return true;
 }
 
 void TcpSession::Send(std::string data) {
     if (closed) return;
+    if (queued + data.size() > maxQueued) {
+        engine::Log::Warning("Simulator: " + peer + " takes nothing in, over 4 MiB wait to be sent; closing its connection");
+        Fail();
+        return;
+    }
+    queued += data.size();
     queue.push_back(std::move(data));
     if (queue.size() == 1) WriteNext();
 }
@@ -60,6 +79,7 @@ void TcpSession::WriteNext() {
             self->Fail();
             return;
         }
+        self->queued -= self->queue.front().size();
         self->queue.pop_front();
         if (!self->queue.empty()) self->WriteNext();
     });

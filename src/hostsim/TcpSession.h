@@ -17,8 +17,11 @@ namespace tarvisk::hostsim {
 // lines one after another. Every operation runs on the server's I/O thread.
 class TcpSession : public std::enable_shared_from_this<TcpSession> {
 public:
-    // Longest unfinished line kept; past it the text is dropped, with one warning.
+    // Longest line taken in. A longer one is dropped whole, up to its line end, with one warning.
     static constexpr std::size_t maxTail = 1 << 20;
+    // Bytes waiting to be written at most. An app that takes in nothing for so long is stuck: its
+    // connection is closed, as a dead peer's would be, and it can connect again.
+    static constexpr std::size_t maxQueued = 4 << 20;
 
     using LineHandler = std::function<void(std::string line)>;
     using ClosedHandler = std::function<void(const std::shared_ptr<TcpSession>& session)>;
@@ -34,6 +37,8 @@ public:
 
 private:
     void Read();
+    // Splits what arrived into lines; false when the session was closed meanwhile.
+    bool Take(std::string_view bytes);
     void WriteNext();
     void Fail();
 
@@ -43,8 +48,9 @@ private:
     std::string peer;
     std::array<char, 4096> buffer{};
     std::string tail;
-    bool tailDropped = false;
+    bool skipping = false;  // inside an over-long line, until its line end
     std::deque<std::string> queue;
+    std::size_t queued = 0;
     bool closed = false;
 };
 

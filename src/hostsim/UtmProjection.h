@@ -30,8 +30,9 @@ public:
     // The standard zone of a longitude (no Norway or Svalbard exceptions).
     static std::int32_t ZoneOf(double longitude);
 
-    // Northern zones have no false northing, southern ones 10 000 000 m. Throw std::runtime_error when
-    // PROJ cannot do it.
+    // Northern zones have no false northing, southern ones 10 000 000 m; a northern zone carries on past
+    // the equator with negative northings (the app's form of a southern origin). Throw
+    // std::runtime_error when PROJ cannot do it.
     Grid ToUtm(Geographic point, std::int32_t zone, bool north);
     Geographic ToGeographic(Grid point, std::int32_t zone, bool north);
 

@@ -325,6 +325,43 @@ TEST_F(WorkControlSave, BackendOriginIsAdoptedOnceAndSavedOnTheNextFrame) {
     EXPECT_EQ(SavedLines(log), 1u);
 }
 
+TEST_F(WorkControlSave, AnOriginThatIsNoUtmPointIsRefusedAndTheNextGoodOneAdopted) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::int32_t zone;
+        double easting, northing;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {0, 500000.0, 5800000.0, "zone 0, EZero 500000, NZero 5800000"},
+        {61, 500000.0, 5800000.0, "zone 61,"},
+        {-34, 500000.0, 5800000.0, "zone -34,"},
+        {34, nan, 5800000.0, "EZero nan,"},
+        {34, 500000.0, inf, "NZero inf"},
+        {34, 500000.0, -inf, "NZero -inf"},
+    };
+    LogCapture log;
+    Open();
+    for (const Case& c : cases) {
+        control->OnUtmStatus(Origin(c.zone, c.easting, c.northing));
+        EXPECT_FALSE(control->GetUtmObject()) << c.logged;
+        EXPECT_TRUE(log.ContainsSubstring(LogLevel::Warning, c.logged)) << c.logged;
+    }
+    EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                             "WorkControl: UtmStatus refused, not a frame origin: zone 0, EZero 500000, NZero 5800000"));
+    Frames(3);
+    FinishSaves();
+    EXPECT_EQ(SavedLines(log), 0u) << "nothing refused is saved";
+
+    // A southern origin (negative northing) is a good one.
+    control->OnUtmStatus(Origin(34, 260000.0, -3754000.0));
+    EXPECT_EQ(control->GetUtmObject(), (SerializableUtmObject{34, 260000.0, -3754000.0}));
+    Frame();
+    FinishSaves();
+    EXPECT_EQ(SavedLines(log), 1u);
+}
+
 TEST_F(WorkControlSave, OriginOfTheWorkFileWins) {
     WriteWork(FullWork());
     Open();

@@ -464,6 +464,27 @@ std::size_t Warnings(const LogCapture& log) {
     return warnings;
 }
 
+TEST_F(BackendComTest, ABackendGivenByNameIsLookedUpByTheConnectionAndItsDatagramsCount) {
+    FakeBackend backend("127.0.0.1");
+    FakeBackend stranger("127.0.0.2");
+    RecordingListener listener;
+    BackendCom link(BackendComConfig{"localhost", false, backend.TcpPort(), 0});
+    link.AddListener(listener);
+    link.Enable(timers);
+    ASSERT_TRUE(listener.WaitForCount("OnConnected", 1));
+    const std::int32_t port = link.GetUdpPort();
+
+    // The address the connection reached is the backend's: its datagrams are taken and answered,
+    // anyone else's are not.
+    stranger.SendDatagram(Ping, port);
+    ASSERT_TRUE(Eventually([&] { return log.ContainsSubstring(LogLevel::Warning, "UDP datagram from 127.0.0.2:"); }));
+    backend.SendDatagram(Ping, port);
+    ASSERT_TRUE(backend.WaitForDatagrams(1));
+    EXPECT_EQ(backend.Datagrams(), (std::vector<std::string>{Pong}));
+    EXPECT_TRUE(stranger.Datagrams().empty());
+    EXPECT_EQ(Warnings(log), 1u);
+}
+
 TEST_F(BackendComTest, TheUdpPeerPortIsFixedForAConnectionAndTakenAnewOnReconnection) {
     FakeBackend backend("127.0.0.1");
     FakeBackend sameHostOtherPort("127.0.0.1");

@@ -28,8 +28,7 @@ std::uint16_t FreeUdpPort() {
 class BackendLinkAgainstSimulator : public ::testing::Test {
 protected:
     void SetUp() override {
-        Scenario scenario = Scenario::Default();
-        for (auto& step : scenario.gnss.sequence) step.noise = 0.0;
+        Scenario scenario = Scenario::Default().WithoutNoise();
         const std::uint16_t appUdp = FreeUdpPort();
         Simulator::Options options;
         options.clock = &clock;

@@ -2,96 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "TcpLineTap.h"
-#include "app/WorkScreen.h"
-#include "engine/Engine.h"
-#include "engine/io/DataDirectory.h"
-#include "engine/io/TempDirectory.h"
-#include "engine/math/Vector3.h"
-#include "engine/time/ManualClock.h"
-#include "hostsim/Scenario.h"
-#include "hostsim/Simulator.h"
-#include "settings/Settings.h"
-#include "steering/IWheelMotor.h"
-#include "support/core/RecordingListener.h"
+#include "support/e2e/WorkScreenHarness.h"
 
-#include <atomic>
-#include <chrono>
-#include <cstddef>
-#include <functional>
-#include <memory>
-#include <optional>
 #include <string>
 
 namespace tarvisk::testing {
 
-// The steering motor's link of the work screen with a count of the angles sent, so that a test can
-// wait until the backend has taken each of them in.
-class CountedWheelMotor final : public IWheelMotor {
-public:
-    explicit CountedWheelMotor(IWheelMotor& link) : link(link) {}
-    void SendWheelAngle(float angle, std::int32_t aggressiveness) override {
-        link.SendWheelAngle(angle, aggressiveness);
-        ++angles;
-    }
-    void SendWheelMotorStatus(std::uint32_t status) override { link.SendWheelMotorStatus(status); }
-    std::atomic<std::size_t> angles{0};
-
-private:
-    IWheelMotor& link;
-};
-
-// The whole work screen against the simulated backend on one test clock. Each tick moves the clock on,
-// steps the backend, waits until the app has taken in every position sample sent so far (and with it
-// everything sent before it on the same connection), runs one frame of the app, and waits until the
-// backend has taken in the app's records seen so far. The app's TCP link runs through a tap that
-// keeps the order of its records.
-class WorkScreenRig : public ::testing::Test {
+// The work-screen harness as a test fixture: a wait that runs out is a fatal failure of the test, and
+// the run stops there.
+class WorkScreenRig : public ::testing::Test, public WorkScreenHarness {
 protected:
-    static constexpr double tickLength = 0.02;
-    static constexpr std::chrono::seconds waitLimit{10};
-    static constexpr const char* workName = "e2e/field";
-
-    // The default scenario without position noise.
-    static hostsim::Scenario Quiet();
-
-    void SetUp() override;
-    void TearDown() override;
-
-    // Starts the backend, the tap and the work screen (on `work`, none: no work open), and waits until
-    // the backend has the app's connection and its start-up records.
-    void Launch(std::optional<std::string> work = std::string(workName));
-
-    void Tick();
-    void RunFor(double seconds);
-    // Runs ticks until `condition` holds or `seconds` have passed; whether it held.
-    bool RunUntil(const std::function<bool()>& condition, double seconds);
-    // The backend runs on while the app's loop stalls (position samples pile up).
-    void StallFor(double seconds);
-    // Cuts the app's connection and waits until both sides have seen it.
-    void CutLink();
-
-    hostsim::Simulator::Snapshot Sim() const { return sim->GetSnapshot(); }
-    // The app's vehicle position in the work frame as the samples give it: (east, north).
-    engine::Vector3 RealPosition() const;
-
-    bool consoleWasEnabled = true;
-    hostsim::Scenario scenario = Quiet();
-    engine::ManualClock clock;
-    engine::Engine eng{clock, 2};
-    engine::TempDirectory folder{"tarvisk-e2e-"};
-    engine::DataDirectory data{folder.Path()};
-    Settings settings{data};
-    std::unique_ptr<hostsim::Simulator> sim;
-    std::unique_ptr<TcpLineTap> tap;
-    std::unique_ptr<WorkScreen> screen;
-    std::unique_ptr<IWheelMotor> screenMotor;
-    std::unique_ptr<CountedWheelMotor> motor;
-    RecordingListener received;
-
-private:
-    void WaitForSamples();
-    void WaitForAppRecords();
+    void TearDown() override { Shutdown(); }
+    void OnFailure(const std::string& what) override { FAIL() << what; }
 };
 
 }  // namespace tarvisk::testing

@@ -8,6 +8,7 @@
 #include <asio/ip/udp.hpp>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -152,6 +153,88 @@ TEST(DesktopHostBridge, BluetoothIsOnAndThereIsNoStore) {
     EXPECT_TRUE(bridge.EnableBluetooth());
     EXPECT_TRUE(bridge.IsBluetoothEnabled());
     EXPECT_FALSE(bridge.IsInstalledFromStore());
+}
+
+TEST(DesktopHostBridge, SwitchingBluetoothOffDropsTheDeviceLinks) {
+    engine::ManualClock clock;
+    FakeApp app;
+    DesktopHostBridge::Options off;
+    off.bluetoothEnabled = false;
+    DesktopHostBridge bridge(Scenario::Default(), Stepped(clock, app.UdpPort()), off);
+    Simulator& sim = bridge.GetSimulator();
+    ASSERT_EQ(bridge.StartBackendService(), "");
+    ASSERT_TRUE(app.Connect(sim.TcpPort()));
+    ASSERT_TRUE(sim.WaitFor([](const Snapshot& s) { return s.clients == 1; }, FakeApp::timeout));
+    auto step = [&](double seconds) {
+        clock.Advance(seconds);
+        sim.Step();
+    };
+
+    app.Send({{"ev", "GnssConnectByRssi"}});
+    ASSERT_TRUE(sim.WaitFor([](const Snapshot& s) { return s.Received("GnssConnectByRssi") == 1; }, FakeApp::timeout));
+    step(2.0);
+    EXPECT_EQ(sim.GetSnapshot().gnss, SimDevice::Link::Searching) << "no search without the radio";
+
+    EXPECT_TRUE(bridge.EnableBluetooth());  // entering the work screen
+    step(1.01);
+    EXPECT_EQ(sim.GetSnapshot().gnss, SimDevice::Link::Connected);
+
+    bridge.SetBluetoothEnabled(false);
+    step(0.01);
+    EXPECT_EQ(sim.GetSnapshot().gnss, SimDevice::Link::Disconnected);
+    const auto dropped = app.WaitFor("GnssStatus", 2);
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(dropped->record["result"]["status"], "disconnected");
+}
+
+// Free ports of the system, taken by each bridge for itself: two apps at once meet only their own
+// simulated backends, and neither uses the usual ports.
+TEST(DesktopHostBridge, TwoBridgesAtOnceEachKeepTheirOwnPorts) {
+    engine::ManualClock clock;
+    auto freePorts = [&] { return Stepped(clock, 0); };  // TCP and app UDP port 0: free ones
+    DesktopHostBridge first(Scenario::Default(), freePorts());
+    DesktopHostBridge second(Scenario::Default(), freePorts());
+    const auto a = first.GetLinkPorts();
+    const auto b = second.GetLinkPorts();
+    for (const auto port : {a.tcp, a.udp, b.tcp, b.udp}) {
+        EXPECT_NE(port, 0);
+        EXPECT_NE(port, 10200);
+        EXPECT_NE(port, 10201);
+    }
+    EXPECT_NE(a.tcp, b.tcp);
+    EXPECT_NE(a.udp, b.udp);
+
+    // The app's UDP socket on its port, as the app binds it.
+    asio::io_context io;
+    asio::ip::udp::socket appUdp(io, asio::ip::udp::endpoint(asio::ip::address_v4::loopback(), a.udp));
+    ASSERT_EQ(first.StartBackendService(), "");
+    ASSERT_EQ(second.StartBackendService(), "");
+    EXPECT_EQ(first.GetSimulator().TcpPort(), a.tcp);
+    EXPECT_EQ(second.GetSimulator().TcpPort(), b.tcp);
+
+    // The first datagram on the app's port comes from its own simulator.
+    std::array<char, 512> buffer{};
+    asio::ip::udp::endpoint sender;
+    std::size_t n = 0;
+    bool received = false;
+    appUdp.async_receive_from(asio::buffer(buffer), sender, [&](const asio::error_code& ec, std::size_t count) {
+        received = !ec;
+        n = count;
+    });
+    io.run_for(FakeApp::timeout);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(std::string(buffer.data(), n), "{\"ev\":\"Ping\"}\r\n");
+    EXPECT_EQ(sender.port(), first.GetSimulator().UdpPort());
+
+    FakeApp app;
+    ASSERT_TRUE(app.Connect(a.tcp));
+    ASSERT_TRUE(first.GetSimulator().WaitFor([](const Snapshot& s) { return s.clients == 1; }, FakeApp::timeout));
+    EXPECT_EQ(second.GetSimulator().GetSnapshot().clients, 0u);
+
+    // A restart of the service listens on the same port, where the app's link still goes.
+    first.StopBackendService();
+    ASSERT_EQ(first.StartBackendService(), "");
+    EXPECT_EQ(first.GetSimulator().TcpPort(), a.tcp);
 }
 
 struct UpdateListener : engine::IHostBridgeListener {

@@ -1,12 +1,16 @@
 #include "engine/io/Files.h"
 #include "engine/io/TempDirectory.h"
+#include "engine/log/LogCapture.h"
 #include "engine/time/ManualClock.h"
 #include "hostsim/DesktopUsbCameraManager.h"
 #include "hostsim/TestPicture.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -100,6 +104,55 @@ TEST(DesktopUsbCameraManager, RecordsEachNewFrameToAFileInTheDataDirectory) {
     c.camera.StartRecording();
     c.camera.StopRecording();
     EXPECT_EQ(c.camera.RecordingPath().filename(), "recording-0002.rgb565");
+}
+
+// Raw frames are 1.8 MB each: a recording ends at its size limit, and when the disk takes no more,
+// with whole frames in the file either way.
+TEST(DesktopUsbCameraManager, ARecordingEndsAtItsLimitOrWhenTheDiskIsFull) {
+    constexpr auto frame = static_cast<std::uint64_t>(engine::IUsbCameraManager::frameBytes);
+    struct Case {
+        const char* what;
+        std::uint64_t limit;       // the recording's
+        std::uint64_t fileLimit;   // the disk's, for this process; 0: none
+        std::int64_t frames;
+        const char* warning;
+    };
+    const std::vector<Case> cases = {
+        {"limit", frame * 5 / 2, 0, 2, "has reached its limit of 4 MiB"},
+        {"disk full", frame * 100, frame * 3 / 2, 1, "recording stopped"},
+    };
+    for (const Case& c : cases) {
+        engine::TempDirectory folder("tarvisk-camera-");
+        engine::ManualClock clock;
+        DesktopUsbCameraManager camera(engine::DataDirectory(folder.Path()), clock, {15.0, false, c.limit});
+        engine::LogCapture log;
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.fileLimit) {
+            rlimit small = before;
+            small.rlim_cur = c.fileLimit;
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        camera.Create();
+        camera.StartRecording();
+        for (int i = 0; i < 5; ++i) {
+            camera.GetCameraFrame();
+            clock.Advance(0.1);
+        }
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+
+        EXPECT_EQ(camera.RecordedFrames(), c.frames) << c.what;
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::file_size(camera.RecordingPath(), ec), static_cast<std::uint64_t>(c.frames) * frame)
+            << c.what;
+        EXPECT_TRUE(log.ContainsSubstring(engine::LogLevel::Warning, c.warning)) << c.what;
+        // Stopping by hand afterwards is harmless, and a new recording starts a new file.
+        camera.StopRecording();
+        camera.StartRecording();
+        EXPECT_EQ(camera.RecordingPath().filename(), "recording-0002.rgb565") << c.what;
+    }
 }
 
 TEST(DesktopUsbCameraManager, HandsEveryNewFrameToTheCallback) {

@@ -1,10 +1,14 @@
 #include "hostsim/RouteBuilder.h"
 #include "hostsim/ScenarioLoader.h"
+#include "hostsim/Simulator.h"
+#include "engine/io/TempDirectory.h"
+#include "engine/time/ManualClock.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +66,36 @@ TEST(ScenarioLoader, ReadsWhatItIsGivenAndKeepsTheRest) {
     EXPECT_EQ(s.link.streamTransport, Transport::Udp);
 }
 
+TEST(ScenarioLoader, ReadsTheSensorsTheGroundAndTheAntenna) {
+    const auto loaded = ScenarioLoader::FromText(R"({
+        "gnss": {"errors": {"rtk-float": {"horizontal": 0.25, "correlationTime": 30}}, "headingLag": 0.3,
+                 "dropouts": [{"state": "invalid-data", "at": [10, 40], "duration": 2}, {"every": 120}]},
+        "antenna": {"height": 3.2},
+        "terrain": {"slope": 2.5, "downhill": 180, "waves": [{"amplitude": 0.3, "wavelength": 40, "direction": 90}]},
+        "imu": {"rollOffset": -0.4, "noise": 0.1}
+    })");
+    ASSERT_TRUE(loaded.scenario) << loaded.error;
+    const Scenario& s = *loaded.scenario;
+    const Scenario d = Scenario::Default();
+    EXPECT_EQ(s.gnss.errors.rtkFloat.horizontal, 0.25);
+    EXPECT_EQ(s.gnss.errors.rtkFloat.correlationTime, 30.0);
+    EXPECT_EQ(s.gnss.errors.rtkFloat.vertical, d.gnss.errors.rtkFloat.vertical);
+    EXPECT_EQ(s.gnss.errors.fix, d.gnss.errors.fix);
+    EXPECT_EQ(s.gnss.headingLag, 0.3);
+    ASSERT_EQ(s.gnss.dropouts.size(), 2u);
+    EXPECT_EQ(s.gnss.dropouts[0], (Scenario::GnssDropout{"invalid-data", {10, 40}, 0.0, 2.0}));
+    EXPECT_EQ(s.gnss.dropouts[1], (Scenario::GnssDropout{"rtk-float", {}, 120.0, 5.0}));
+    EXPECT_EQ(s.antenna, (Scenario::Antenna{3.2, d.antenna.offset}));
+    EXPECT_EQ(s.terrain, (Scenario::Terrain{2.5, 180.0, {{0.3, 40.0, 90.0, 0.0}}}));
+    EXPECT_EQ(s.imu.rollOffset, -0.4);
+    EXPECT_EQ(s.imu.noise, 0.1);
+
+    // Older files gave the ground's roll with the IMU: a plane falling to the east.
+    const auto older = ScenarioLoader::FromText(R"({"imu": {"sideSlope": 2}})");
+    ASSERT_TRUE(older.scenario) << older.error;
+    EXPECT_EQ(older.scenario->terrain, (Scenario::Terrain{2.0, 90.0, {}}));
+}
+
 TEST(ScenarioLoader, PassesBecomeTheirWaypoints) {
     const auto loaded = ScenarioLoader::FromText(R"({"route": {"passes": {"count": 3, "spacing": 20, "length": 50}}})");
     ASSERT_TRUE(loaded.scenario) << loaded.error;
@@ -95,6 +129,15 @@ TEST(ScenarioLoader, RejectsWithTheKeyNamed) {
         {R"({"gnss": {"sequence": [{"state": "rtk"}]}})", "gnss.sequence[0].state: must be one of"},
         {R"({"gnss": {"sequence": [{"duration": 1}]}})", "gnss.sequence[0]: needs a state"},
         {R"({"gnss": {"sequence": [{"state": "fix", "dop": "good"}]}})", "gnss.sequence[0].dop"},
+        {R"({"gnss": {"sequence": [{"state": "fix", "noise": 0.3}]}})", "gnss.sequence[0].noise: the receiver's errors are set per state"},
+        {R"({"gnss": {"errors": {"dgps": {}}}})", "gnss.errors.dgps: unknown key"},
+        {R"({"gnss": {"errors": {"fix": {"horizontal": -1}}}})", "gnss.errors.fix.horizontal"},
+        {R"({"gnss": {"dropouts": [{"state": "rtk-fixed", "at": [1]}]}})", "gnss.dropouts[0].state"},
+        {R"({"gnss": {"dropouts": [{"state": "fix"}]}})", "gnss.dropouts[0]: needs at or every"},
+        {R"({"gnss": {"dropouts": [{"at": [1], "duration": 0}]}})", "gnss.dropouts[0].duration: must be above 0"},
+        {R"({"terrain": {"waves": [{"wavelength": 0}]}})", "terrain.waves[0].wavelength"},
+        {R"({"terrain": {"slope": 1}, "imu": {"sideSlope": 2}})", "give either terrain or imu.sideSlope"},
+        {R"({"antenna": {"height": "tall"}})", "antenna.height: must be a number"},
         {R"({"devices": {"switch": {"missing": "yes"}}})", "devices.switch.missing: must be true or false"},
         {R"({"calibration": {"steerMap": [1.5]}})", "calibration.steerMap[0]"},
         {R"({"telemetry": {"provisioning": [{"status": "done"}]}})", "telemetry.provisioning[0].status"},
@@ -111,6 +154,51 @@ TEST(ScenarioLoader, MissingFileIsAnError) {
     const auto loaded = ScenarioLoader::FromFile("/nonexistent/scenario.json");
     EXPECT_FALSE(loaded.scenario);
     EXPECT_NE(loaded.error.find("/nonexistent/scenario.json"), std::string::npos);
+}
+
+TEST(ScenarioLoader, WhatIsNoScenarioFileIsRefusedWithTheReason) {
+    engine::TempDirectory folder("tarvisk-scenario-");
+    const auto big = folder.Path() / "big.json";
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << "{\"rate\": 10" << std::string((4u << 20) + 1, ' ') << "}";
+    }
+    const auto broken = folder.Path() / "broken.json";
+    std::ofstream(broken) << "{\"rate\": 10,";
+    struct Case {
+        std::filesystem::path path;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {folder.Path(), "not a regular file"},
+        {big, "over 4 MiB"},
+        {folder.Path() / "absent.json", "No such file"},
+        {broken, "scenario is not JSON"},
+    };
+    for (const Case& c : cases) {
+        const auto loaded = ScenarioLoader::FromFile(c.path);
+        EXPECT_FALSE(loaded.scenario) << c.path;
+        EXPECT_NE(loaded.error.find(c.path.string()), std::string::npos) << loaded.error;
+        EXPECT_NE(loaded.error.find(c.reason), std::string::npos) << loaded.error;
+    }
+}
+
+// Every file shipped beside the default one loads, differs from the default and can be run.
+TEST(ScenarioLoader, EveryShippedScenarioLoadsAndCanBeRun) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(defaultFile.parent_path()))
+        if (entry.path().extension() == ".json") files.push_back(entry.path());
+    EXPECT_GE(files.size(), 5u);
+    engine::ManualClock clock;
+    for (const auto& file : files) {
+        const auto loaded = ScenarioLoader::FromFile(file);
+        ASSERT_TRUE(loaded.scenario) << loaded.error;
+        if (file != defaultFile) EXPECT_FALSE(*loaded.scenario == Scenario::Default()) << file;
+        Simulator::Options options;
+        options.clock = &clock;
+        options.realTime = false;
+        EXPECT_NO_THROW(Simulator(*loaded.scenario, options)) << file;
+    }
 }
 
 TEST(RouteBuilder, PassesGoBackAndForthAndCloseTheLoop) {
@@ -161,6 +249,51 @@ TEST(RouteBuilder, HeadingTurnsThePattern) {
     bool secondPass = false;
     for (const auto& p : points) secondPass = secondPass || (std::fabs(p.y + 10) < 1e-9 && std::fabs(p.x) < 1e-9);
     EXPECT_TRUE(secondPass);
+}
+
+TEST(ScenarioLoader, ReadsTheDrivingSteeringAndCalibrationKeys) {
+    const auto loaded = ScenarioLoader::FromText(R"({
+        "vehicle": {"acceleration": 0.5, "braking": 3, "reverseStop": 0, "steerScale": 900, "uncalibratedScale": 1000,
+                    "deadBand": 0.5, "aggressivenessGain": 0.2, "slopeSlip": 0.1},
+        "route": {"handBackHold": 0, "returnAngle": 12, "returnRate": 4},
+        "calibration": {"steerMap": null}
+    })");
+    ASSERT_TRUE(loaded.scenario) << loaded.error;
+    const Scenario& s = *loaded.scenario;
+    Scenario::Vehicle vehicle;
+    vehicle.acceleration = 0.5;
+    vehicle.braking = 3.0;
+    vehicle.reverseStop = 0.0;
+    vehicle.steerScale = 900.0;
+    vehicle.uncalibratedScale = 1000.0;
+    vehicle.deadBand = 0.5;
+    vehicle.aggressivenessGain = 0.2;
+    vehicle.slopeSlip = 0.1;
+    EXPECT_TRUE(s.vehicle == vehicle);
+    EXPECT_EQ(s.route.handBackHold, 0.0);
+    EXPECT_EQ(s.route.returnAngle, 12.0);
+    EXPECT_EQ(s.route.returnRate, 4.0);
+    EXPECT_FALSE(s.calibration.steerMap) << "null: the map measured on the drives";
+
+    struct Case {
+        const char* text;
+        const char* named;
+    };
+    for (const auto& c : std::vector<Case>{
+             {R"({"vehicle": {"acceleration": 0}})", "vehicle.acceleration: must be above 0"},
+             {R"({"vehicle": {"braking": -1}})", "vehicle.braking"},
+             {R"({"vehicle": {"steerScale": 0}})", "vehicle.steerScale: must be above 0"},
+             {R"({"vehicle": {"deadBand": -0.1}})", "vehicle.deadBand"},
+             {R"({"vehicle": {"slopeSlip": 2}})", "vehicle.slopeSlip"},
+             {R"({"vehicle": {"deadband": 0.1}})", "vehicle.deadband: unknown key"},
+             {R"({"route": {"returnAngle": 0}})", "route.returnAngle: must be above 0"},
+             {R"({"route": {"handBackHold": -1}})", "route.handBackHold"},
+             {R"({"calibration": {"steerMap": 1234}})", "calibration.steerMap"},
+         }) {
+        const auto result = ScenarioLoader::FromText(c.text);
+        EXPECT_FALSE(result.scenario) << c.text;
+        EXPECT_NE(result.error.find(c.named), std::string::npos) << c.text << ": " << result.error;
+    }
 }
 
 }  // namespace

@@ -18,9 +18,7 @@ Simulator::Options SteppedOn(const engine::Clock& clock, std::uint16_t appUdpPor
 }  // namespace
 
 Scenario SimHarness::Quiet() {
-    Scenario scenario = Scenario::Default();
-    for (auto& step : scenario.gnss.sequence) step.noise = 0.0;
-    return scenario;
+    return Scenario::Default().WithoutNoise();
 }
 
 SimHarness::SimHarness(Scenario scenario) : sim(std::move(scenario), SteppedOn(clock, app.UdpPort())) {}

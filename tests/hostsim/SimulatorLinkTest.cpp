@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -250,16 +253,21 @@ TEST(SimulatorLink, DataStreamCarriesTheDeviceAndGnssStates) {
         double at;
         const char* gnss;
         const char* dop;
+        double heightWithin;  // five standard deviations of the state's height error
     };
-    for (const auto& e : std::vector<Expect>{{1.5, "fix", "moderate"}, {3.5, "rtk-float", "moderate"}, {6.5, "rtk-fixed", "excellent"}}) {
+    for (const auto& e : std::vector<Expect>{
+             {1.5, "fix", "moderate", 6.0}, {3.5, "rtk-float", "moderate", 1.8}, {6.5, "rtk-fixed", "excellent", 0.1}}) {
         h.Advance(e.at - h.Snap().time);
         sample = h.app.WaitFor("DataStream", h.Snap().dataStreamsSent);
+        const auto truth = h.Snap().sampledPose;
         EXPECT_EQ(sample->record["gnss"], e.gnss) << e.at;
         EXPECT_EQ(sample->record["dop"], e.dop) << e.at;
         EXPECT_EQ(sample->record["imu"], "connected");
         EXPECT_EQ(sample->record["steer"], "connected");
         EXPECT_EQ(sample->record["veltSwitch"], "device-not-found");
-        EXPECT_EQ(sample->record["z"].get<float>(), 102.5f);
+        // The ground under the first pass is at the origin's height; the receiver's error is on top.
+        EXPECT_NEAR(truth.height, 102.5, 0.01);
+        EXPECT_NEAR(sample->record["z"].get<double>(), truth.height, e.heightWithin) << e.at;
         EXPECT_EQ(sample->record["reverse"], false);
     }
 }
@@ -274,7 +282,13 @@ TEST(SimulatorLink, ReverseToggleReversesTheVehicleAndTheFlag) {
     h.Advance(1.0);
     EXPECT_TRUE(h.Snap().reverse);
     EXPECT_EQ(h.Snap().steering, Simulator::SteeringSource::Reverse);
-    EXPECT_NEAR(h.Snap().vehicle.y, y0 - 1.0, 0.01);  // backs up at 1 m/s
+    // It brakes from 2.5 m/s at 2 m/s² (1.25 s, 1.5625 m on), stands 0.5 s, then backs up at 1 m/s.
+    EXPECT_NEAR(h.Snap().vehicle.speed, 0.5, 0.01);
+    h.Advance(0.5);
+    EXPECT_EQ(h.Snap().vehicle.speed, 0.0);
+    h.Advance(3.0);
+    EXPECT_EQ(h.Snap().vehicle.speed, -1.0);
+    EXPECT_NEAR(h.Snap().vehicle.y, y0 + 1.5625 - 0.5 - 1.75, 0.01);
     EXPECT_EQ(h.app.WaitFor("DataStream", h.Snap().dataStreamsSent)->record["reverse"], true);
     h.Send({{"ev", "ReverseGearToggle"}});
     h.Advance(0.1);
@@ -290,6 +304,16 @@ TEST(SimulatorLink, VehicleSetDimensionsSetsTheWheelbase) {
     EXPECT_EQ(s.antennaHeight, 2.9);
     EXPECT_EQ(s.antennaOffset, 0.4);
     EXPECT_EQ(s.imuRollOffset, 0.25);
+
+    // The vehicle turns on it: yaw rate = speed x tan(wheel angle) / wheelbase.
+    h.ConnectDevices();
+    for (int i = 0; i < 10; ++i) {
+        h.SendUdp({{"ev", "WheelAngle"}, {"angle", 10.0}, {"aggr", 0}});
+        h.Advance(0.1);
+    }
+    const VehicleModel::State v = h.Snap().vehicle;
+    ASSERT_GT(v.steerAngle, 9.0);
+    EXPECT_NEAR(v.yawRate, v.speed * std::tan(v.steerAngle * std::numbers::pi / 180) / 3.5, 1e-9);
 }
 
 // The vehicle heads north on the first pass; wheel angles over UDP steer it while they keep coming.
@@ -311,7 +335,9 @@ TEST(SimulatorLink, WheelAnglesSteerTheVehicleUntilTheyStop) {
             EXPECT_EQ(h.Snap().steering, Simulator::SteeringSource::App);
         }
         const auto s = h.Snap();
-        EXPECT_NEAR(s.vehicle.steerAngle, c.angle, 0.1);
+        // The motor stops short of the demand by its dead band.
+        EXPECT_NEAR(s.vehicle.steerAngle, c.angle, h.sim.GetScenario().vehicle.deadBand + 0.02);
+        EXPECT_EQ(s.aggressiveness, 5);
         EXPECT_EQ(s.vehicle.yaw > yaw0 + 0.1, c.yawGrows) << c.angle;
         EXPECT_EQ(s.vehicle.yaw < yaw0 - 0.1, !c.yawGrows) << c.angle;
         // The app sees it too: the reported yaw has turned the same way.
@@ -325,9 +351,21 @@ TEST(SimulatorLink, WheelAnglesSteerTheVehicleUntilTheyStop) {
         EXPECT_EQ(h.Snap().steering, Simulator::SteeringSource::App);
         h.Advance(0.2);
         EXPECT_EQ(h.Snap().steering, Simulator::SteeringSource::Driver);
-        // The driver steers back towards the pass.
+        // The driver took over 0.2 s ago. He holds the course he found for 2 s, then steers back to the
+        // pass: the wheels turned slowly and never beyond his return limit.
+        const auto& route = h.sim.GetScenario().route;
+        const double yawTaken = h.Snap().vehicle.yaw;
+        h.Advance(route.handBackHold - 0.3);
+        EXPECT_NEAR(h.Snap().vehicle.yaw, yawTaken, 3 * std::numbers::pi / 180) << "the course held";
         h.Advance(1.0);
         EXPECT_EQ(h.Snap().vehicle.steerAngle < 0, c.yawGrows) << c.angle;
+        double worst = 0.0;
+        for (int i = 0; i < 200; ++i) {
+            h.Advance(0.1);
+            worst = std::max(worst, std::fabs(h.Snap().vehicle.steerAngle));
+        }
+        EXPECT_LE(worst, route.returnAngle) << c.angle;
+        EXPECT_NEAR(h.Snap().vehicle.x, 0.0, 0.3) << "back on the first pass";
     }
 }
 
@@ -413,11 +451,120 @@ TEST(SimulatorLink, CalibrationStagesAreAnswered) {
     h.Advance(1.01);
     EXPECT_EQ(h.app.WaitFor("SteerMap")->text, R"({"ev":"SteerMap","map":[1234]})");
 
-    // Closing the dialog stops the service, which purges: a new finish has no drives to map.
+    // Closing the dialog stops the service, which purges; stopped, it answers nothing.
     h.sim.SetCalibrationService(false);
+    LogCapture log;
+    h.Send({{"ev", "SteerMapCtrl"}, {"cmd", "start_straight"}});
+    h.Send({{"ev", "SteerMapCtrl"}, {"cmd", "finish"}});
+    h.Advance(3.1);
+    EXPECT_EQ(h.Snap().calibrationStage, SteerCalibration::Stage::Idle);
+    EXPECT_EQ(h.Snap().steering, Simulator::SteeringSource::Driver);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                             "Simulator: calibration command finish ignored, the calibration service is stopped"));
+    // Running again, a finish has no drives to map.
+    h.sim.SetCalibrationService(true);
     h.Send({{"ev", "SteerMapCtrl"}, {"cmd", "finish"}});
     h.Advance(1.01);
     EXPECT_EQ(h.app.WaitFor("SteerMap", 2)->text, R"({"ev":"SteerMap","map":[]})");
+    EXPECT_EQ(h.app.Count("SteerMapCtrl"), answers);
+}
+
+// A motor of scale 900 behind a backend that assumes 1234 until it has a map: the app's 10 degrees
+// become 13.7 at the wheels. The calibration measures 900, and with that map the wheels follow.
+TEST(SimulatorLink, TheCalibratedMapMakesTheWheelsFollowTheApp) {
+    Scenario scenario = SimHarness::Quiet();
+    scenario.vehicle.steerScale = 900;
+    SimHarness h(scenario);
+    h.Start();
+    h.ConnectDevices();
+    const double band = scenario.vehicle.deadBand;
+    auto steer = [&](float angle) {
+        for (int i = 0; i < 30; ++i) {
+            h.SendUdp({{"ev", "WheelAngle"}, {"angle", angle}, {"aggr", 0}});
+            h.Advance(0.1);
+        }
+        return h.Snap().vehicle.steerAngle;
+    };
+    EXPECT_NEAR(steer(10.0f), 10.0 * 1234 / 900 - band, 0.02);
+    h.Advance(1.0);
+
+    h.sim.SetCalibrationService(true);
+    std::size_t answers = 0;
+    for (const char* cmd : {"start_straight", "start_left", "start_right"}) {
+        h.Send({{"ev", "SteerMapCtrl"}, {"cmd", cmd}});
+        h.Advance(3.1);
+        ASSERT_TRUE(h.app.WaitFor("SteerMapCtrl", ++answers)) << cmd;
+        EXPECT_NE(h.app.All("SteerMapCtrl").back().text.find("_ok"), std::string::npos) << cmd;
+    }
+    h.Send({{"ev", "SteerMapCtrl"}, {"cmd", "finish"}});
+    h.Advance(1.1);
+    const auto map = h.app.WaitFor("SteerMap");
+    ASSERT_TRUE(map);
+    ASSERT_EQ(map->record["map"].size(), 1u);
+    EXPECT_NEAR(map->record["map"][0].get<double>(), 900.0, 2.0);
+    h.sim.SetCalibrationService(false);
+
+    // The app stores the map and sends it on its next connection.
+    h.Send({{"ev", "SteerMap"}, {"map", map->record["map"]}});
+    EXPECT_NEAR(steer(10.0f), 10.0 - band, 0.05);
+    EXPECT_NEAR(steer(-5.0f), -5.0 + band, 0.05);
+}
+
+TEST(SimulatorLink, AnUnusableSteerMapIsLoggedAndLeavesTheUncalibratedOne) {
+    SimHarness h;
+    h.Start();
+    LogCapture log;
+    h.Send({{"ev", "SteerMap"}, {"map", {1234, 5}}});
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "Simulator: steer map 1234,5 is not usable, the uncalibrated one stays"));
+    h.Send({{"ev", "SteerMap"}, {"map", json::array()}});
+    EXPECT_EQ(log.Lines().size(), 1u) << "no map is no fault";
+}
+
+// An open route 30 m north: the driver slows down and stops at its end, within the braking limit.
+TEST(SimulatorLink, TheDriverStopsAtTheEndOfARouteThatEnds) {
+    Scenario scenario = SimHarness::Quiet();
+    scenario.route.waypoints = {{0, 0}, {0, 30}};
+    scenario.route.loop = false;
+    SimHarness h(scenario);
+    h.Start();
+    double previous = scenario.speed;
+    double worstChange = 0.0;
+    for (int i = 0; i < 300; ++i) {
+        h.Advance(0.1);
+        const double v = h.Snap().vehicle.speed;
+        worstChange = std::max(worstChange, std::fabs(v - previous) / 0.1);
+        previous = v;
+    }
+    EXPECT_EQ(h.Snap().vehicle.speed, 0.0);
+    EXPECT_NEAR(h.Snap().vehicle.y, 30.0, 0.3);
+    EXPECT_LE(worstChange, scenario.vehicle.braking / 2.0 + 0.01) << "slowing down gently";
+}
+
+// The true pose is the vehicle in the app's work frame: in the scenario's frame until the app sends its
+// own origin, then shifted with it.
+TEST(SimulatorLink, TheTruePoseIsTheVehicleInTheWorkFrame) {
+    SimHarness h;
+    h.Start();
+    h.Advance(2.0);
+    auto s = h.Snap();
+    EXPECT_NEAR(s.truePose.x, s.vehicle.x, 1e-6);
+    EXPECT_NEAR(s.truePose.z, s.vehicle.y, 1e-6);
+    EXPECT_NEAR(s.truePose.z, 5.0, 1e-6);
+    EXPECT_NEAR(std::remainder(s.truePose.heading, 360.0), 90.0 - s.vehicle.yaw * 180 / std::numbers::pi, 1e-6);
+    EXPECT_GE(s.truePose.heading, 0.0);
+    EXPECT_LT(s.truePose.heading, 360.0);
+    EXPECT_EQ(s.truePose.wheelAngle, s.vehicle.steerAngle);
+    EXPECT_EQ(s.truePose.speed, 2.5);
+
+    // The work's origin 100 m west and 50 m south of the scenario's in the grid (which the work frame
+    // turns to true north).
+    h.Send({{"ev", "UtmSetMetadata"}, {"UtmZone", 34}, {"EZero", 564720.563731}, {"NZero", 5808297.665109}});
+    const auto moved = h.Snap();
+    EXPECT_NEAR(std::hypot(moved.truePose.x - s.vehicle.x, moved.truePose.z - s.vehicle.y), std::hypot(100.0, 50.0),
+                0.01);
+    EXPECT_GT(moved.truePose.x, 99.0);
+    EXPECT_GT(moved.truePose.z, 45.0);
 }
 
 TEST(SimulatorLink, ImuReadingsWhileTheImuIsConnected) {

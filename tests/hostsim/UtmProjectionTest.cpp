@@ -119,5 +119,30 @@ TEST(FrameMapper, AWorkInTheNeighbouringZoneSeesTheSamePlace) {
     }
 }
 
+// The app's origins carry no hemisphere: a southern northing counts from the equator, negative.
+TEST(FrameMapper, ASouthernOriginIsProposedAndReadWithoutTheFalseNorthing) {
+    UtmProjection projection;
+    Scenario::Origin cape{-33.9, 18.4, 20.0, 0};
+    FrameMapper mapper(projection, cape);
+    const FrameMapper::WorkOrigin proposed = mapper.ScenarioOrigin();
+    EXPECT_EQ(proposed.zone, 34);
+    EXPECT_NEAR(proposed.easting, 259583.221660, 1e-6);
+    EXPECT_NEAR(proposed.northing, 6245888.045441 - 10000000.0, 1e-6);  // PROJ's southern grid, less its false northing
+
+    // Read back as the app sends it: the same place, the same frame.
+    mapper.SetWorkOrigin(proposed);
+    const auto at = mapper.ToWork(25.0, -40.0, 30 * degree);
+    EXPECT_NEAR(at.x, 25.0, 1e-6);
+    EXPECT_NEAR(at.z, -40.0, 1e-6);
+    EXPECT_NEAR(at.yaw, 30.0, 1e-6);
+    // An origin a kilometre further south in the grid sees the scenario origin a kilometre north.
+    mapper.SetWorkOrigin({34, proposed.easting, proposed.northing - 1000.0});
+    const auto origin = mapper.ToWork(0.0, 0.0, 0.0);
+    const double g = mapper.WorkConvergence();
+    EXPECT_GT(g, 0.0) << "west of the central meridian in the south, as east of it in the north";
+    EXPECT_NEAR(origin.x, 1000.0 * std::sin(g), 1e-3);
+    EXPECT_NEAR(origin.z, 1000.0 * std::cos(g), 1e-3);
+}
+
 }  // namespace
 }  // namespace tarvisk::hostsim

@@ -1,4 +1,4 @@
-#include "WorkScreenRig.h"
+#include "support/e2e/WorkScreenHarness.h"
 
 #include "backend/BackendCom.h"
 #include "engine/log/Log.h"
@@ -21,19 +21,23 @@ std::uint16_t FreeUdpPort() {
 
 }  // namespace
 
-hostsim::Scenario WorkScreenRig::Quiet() {
-    hostsim::Scenario scenario = hostsim::Scenario::Default();
-    for (auto& step : scenario.gnss.sequence) step.noise = 0.0;
-    return scenario;
+hostsim::Scenario WorkScreenHarness::Quiet() {
+    return hostsim::Scenario::Default().WithoutNoise();
 }
 
-void WorkScreenRig::SetUp() {
+WorkScreenHarness::WorkScreenHarness() {
     consoleWasEnabled = engine::Log::IsConsoleEnabled();
     engine::Log::SetConsoleEnabled(false);
     settings.Start();
 }
 
-void WorkScreenRig::TearDown() {
+WorkScreenHarness::~WorkScreenHarness() {
+    Shutdown();
+}
+
+void WorkScreenHarness::Shutdown() {
+    if (shutDown) return;
+    shutDown = true;
     if (screen) screen->Stop();
     screen.reset();
     tap.reset();
@@ -41,7 +45,13 @@ void WorkScreenRig::TearDown() {
     engine::Log::SetConsoleEnabled(consoleWasEnabled);
 }
 
-void WorkScreenRig::Launch(std::optional<std::string> work) {
+void WorkScreenHarness::Fail(const std::string& what) {
+    if (Failed()) return;
+    failure = what;
+    OnFailure(what);
+}
+
+bool WorkScreenHarness::Launch(std::optional<std::string> work) {
     const std::uint16_t appUdp = FreeUdpPort();
     hostsim::Simulator::Options options;
     options.clock = &clock;
@@ -49,7 +59,10 @@ void WorkScreenRig::Launch(std::optional<std::string> work) {
     options.endpoints.tcpPort = 0;
     options.endpoints.appUdpPort = appUdp;
     sim = std::make_unique<hostsim::Simulator>(scenario, options);
-    ASSERT_TRUE(sim->Start());
+    if (!sim->Start()) {
+        Fail("the backend starts");
+        return false;
+    }
     tap = std::make_unique<TcpLineTap>(sim->TcpPort());
 
     settings.SetWorkFileName(std::move(work));
@@ -65,71 +78,83 @@ void WorkScreenRig::Launch(std::optional<std::string> work) {
     // After the work controller: when this listener has an event, the controller has handled it.
     screen->GetBackendCom()->AddListener(received);
 
-    ASSERT_TRUE(sim->WaitFor([](const auto& s) { return s.clients == 1 && s.Received("GetTelemetry") >= 1; },
-                             waitLimit))
-        << "the app connects and sends its start-up records";
+    if (!sim->WaitFor([](const auto& s) { return s.clients == 1 && s.Received("GetTelemetry") >= 1; },
+                      waitLimit)) {
+        Fail("the app connects and sends its start-up records");
+        return false;
+    }
+    return true;
 }
 
-void WorkScreenRig::WaitForSamples() {
+bool WorkScreenHarness::WaitForSamples() {
     const std::size_t sent = Sim().dataStreamsSent;
-    ASSERT_TRUE(received.WaitForPrefixCount("OnDataStream", sent)) << "the app gets every sample";
+    if (received.WaitForPrefixCount("OnDataStream", sent)) return true;
+    Fail("the app gets every sample");
+    return false;
 }
 
-void WorkScreenRig::WaitForAppRecords() {
+bool WorkScreenHarness::WaitForAppRecords() {
     const auto events = tap->Events();
     std::map<std::string, std::size_t> expected;
     for (const auto& ev : events) ++expected[ev];
     const std::size_t angles = motor ? motor->angles.load() : 0;
-    ASSERT_TRUE(sim->WaitFor(
-        [&](const hostsim::Simulator::Snapshot& s) {
-            for (const auto& [ev, count] : expected)
-                if (!ev.empty() && s.Received(ev) < count) return false;
-            return s.Received("WheelAngle") >= angles;
-        },
-        waitLimit))
-        << "the backend gets every record of the app";
+    if (sim->WaitFor(
+            [&](const hostsim::Simulator::Snapshot& s) {
+                for (const auto& [ev, count] : expected)
+                    if (!ev.empty() && s.Received(ev) < count) return false;
+                return s.Received("WheelAngle") >= angles;
+            },
+            waitLimit))
+        return true;
+    Fail("the backend gets every record of the app");
+    return false;
 }
 
-void WorkScreenRig::Tick() {
+void WorkScreenHarness::Tick() {
+    if (Failed()) return;
     clock.Advance(tickLength);
     sim->Step(clock.Now());
-    WaitForSamples();
+    if (!WaitForSamples()) return;
     eng.RunFrame();
     WaitForAppRecords();
 }
 
-void WorkScreenRig::RunFor(double seconds) {
+void WorkScreenHarness::RunFor(double seconds) {
     const double end = clock.Now() + seconds;
-    while (clock.Now() < end - 1e-9 && !::testing::Test::HasFatalFailure()) Tick();
+    while (clock.Now() < end - 1e-9 && !Failed()) Tick();
 }
 
-bool WorkScreenRig::RunUntil(const std::function<bool()>& condition, double seconds) {
+bool WorkScreenHarness::RunUntil(const std::function<bool()>& condition, double seconds) {
     const double end = clock.Now() + seconds;
     while (clock.Now() < end - 1e-9) {
         if (condition()) return true;
         Tick();
-        if (::testing::Test::HasFatalFailure()) return false;
+        if (Failed()) return false;
     }
     return condition();
 }
 
-void WorkScreenRig::StallFor(double seconds) {
+void WorkScreenHarness::StallFor(double seconds) {
     const double end = clock.Now() + seconds;
-    while (clock.Now() < end - 1e-9) {
+    while (clock.Now() < end - 1e-9 && !Failed()) {
         clock.Advance(tickLength);
         sim->Step(clock.Now());
         WaitForSamples();
     }
 }
 
-void WorkScreenRig::CutLink() {
+void WorkScreenHarness::CutLink() {
+    if (Failed()) return;
     const std::size_t drops = received.Count("OnDisconnected");
     tap->Cut();
-    ASSERT_TRUE(sim->WaitFor([](const auto& s) { return s.clients == 0; }, waitLimit));
-    ASSERT_TRUE(received.WaitForCount("OnDisconnected", drops + 1));
+    if (!sim->WaitFor([](const auto& s) { return s.clients == 0; }, waitLimit)) {
+        Fail("the backend sees the link cut");
+        return;
+    }
+    if (!received.WaitForCount("OnDisconnected", drops + 1)) Fail("the app sees the link cut");
 }
 
-engine::Vector3 WorkScreenRig::RealPosition() const {
+engine::Vector3 WorkScreenHarness::RealPosition() const {
     const engine::Vector3 world = screen->GetVehicle()->GetRealPivotPointPosition();
     return {world.x, world.z, world.y};
 }

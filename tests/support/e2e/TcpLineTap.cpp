@@ -1,4 +1,4 @@
-#include "TcpLineTap.h"
+#include "support/e2e/TcpLineTap.h"
 
 #include <algorithm>
 #include <array>
