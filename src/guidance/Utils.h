@@ -125,6 +125,9 @@ public:
 
     // Appends the lines at offset metres on both sides of originalPath: the right-hand line in the
     // direction of travel, then the left-hand line against it; holes of the band as closed rings.
+    // The lines lie on whole centimetres, within 2 cm of the exact parallel wherever the line turns
+    // gently at its points; a point where it turns by an angle a is mitered, standing out by
+    // offset · (1 / cos(a / 2) − 1).
     static void GetOffsetPolyline(std::vector<std::vector<Vector3>>& paths, std::span<const Vector3> originalPath,
                                   float offset);
 

@@ -1,8 +1,12 @@
 #include "guidance/Utils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <utility>
+
+#include "engine/math/LineUtility.h"
 
 namespace tarvisk {
 
@@ -10,9 +14,10 @@ using engine::Vector3;
 
 namespace {
 
-constexpr double kCleanDistance = 1.415;
 constexpr double kMiterLimit = 2.0;
 constexpr double kArcTolerance = 0.25;
+// Metres: small beside the centimetre grid.
+constexpr float kSimplifyTolerance = 0.002f;
 
 std::size_t NearestVertex(const std::vector<Vector3>& ring, Vector3 corner) {
     std::size_t best = 0;
@@ -38,6 +43,32 @@ std::vector<Vector3> ForwardRun(const std::vector<Vector3>& ring, std::size_t fr
     return run;
 }
 
+// The line as the offset sees it, on the centimetre grid. Points that lie within kSimplifyTolerance of
+// the line through the points kept around them are left out: a line recorded every half metre bends
+// so gently that most of its points add nothing but work for the library. The first two and the last
+// two points are always kept, so the end caps are those of the line itself. Coordinates are rounded
+// to the nearest centimetre rather than truncated: truncation moves a point up to 1.4 cm towards
+// the origin, which with the rounding of the library's output puts the lines more than 2 cm off the
+// parallel; rounding moves it at most 0.7 cm.
+ClipperLib::Path ToOffsetGrid(std::span<const Vector3> line) {
+    std::vector<Vector3> kept;
+    const std::size_t n = line.size();
+    if (n > 4) {
+        engine::LineUtility::Simplify(line.subspan(1, n - 2), kSimplifyTolerance, kept);
+        kept.insert(kept.begin(), line.front());
+        kept.push_back(line.back());
+    } else {
+        kept.assign(line.begin(), line.end());
+    }
+    ClipperLib::Path grid;
+    grid.reserve(kept.size());
+    for (Vector3 p : kept) {
+        grid.push_back({static_cast<ClipperLib::cInt>(std::llround(static_cast<double>(p.x) * 100.0)),
+                        static_cast<ClipperLib::cInt>(std::llround(static_cast<double>(p.z) * 100.0))});
+    }
+    return grid;
+}
+
 }  // namespace
 
 void Utils::GetOffsetPolyline(std::vector<std::vector<Vector3>>& paths, std::span<const Vector3> originalPath,
@@ -58,11 +89,37 @@ void Utils::GetOffsetPolyline(std::vector<std::vector<Vector3>>& paths, std::spa
     const Vector3 q3 = p0 + nS * o + eS * o;
     const Vector3 q4 = pL - nE * o + eE * o;
 
+    ClipperLib::Path grid = ToOffsetGrid(originalPath);
+
+    // The library sweeps along grid y, and its cost grows with the edges a sweep line crosses: a line
+    // running mostly east-west is offset with x and y swapped.
+    double alongX = 0.0, alongY = 0.0;
+    for (std::size_t i = 0; i + 1 < grid.size(); ++i) {
+        const double dx = std::fabs(static_cast<double>(grid[i + 1].X - grid[i].X));
+        const double dy = std::fabs(static_cast<double>(grid[i + 1].Y - grid[i].Y));
+        const double length = std::hypot(dx, dy);
+        if (length > 0.0) {
+            alongX += dx / length;
+            alongY += dy / length;
+        }
+    }
+    const bool swapped = alongX > alongY;
+    if (swapped) {
+        for (ClipperLib::IntPoint& p : grid) std::swap(p.X, p.Y);
+    }
     ClipperLib::ClipperOffset offsetter(kMiterLimit, kArcTolerance);
-    offsetter.AddPath(ToGrid(originalPath), ClipperLib::jtMiter, ClipperLib::etOpenSquare);
+    offsetter.AddPath(grid, ClipperLib::jtMiter, ClipperLib::etOpenSquare);
     ClipperLib::Paths band;
     offsetter.Execute(band, static_cast<double>(offset) * 100.0);
-    ClipperLib::CleanPolygons(band, kCleanDistance);
+    // Swapping back mirrors the outlines, which reverses their orientation; reversing them restores it.
+    if (swapped) {
+        for (ClipperLib::Path& polygon : band) {
+            for (ClipperLib::IntPoint& p : polygon) std::swap(p.X, p.Y);
+            std::reverse(polygon.begin(), polygon.end());
+        }
+    }
+    // The band is not cleaned: the union leaves no spikes worth removing, and cleaning drops vertex
+    // after vertex where the line bends gently, leaving chords far off the parallel.
 
     const float y = p0.y;
     for (const ClipperLib::Path& polygon : band) {
