@@ -8,6 +8,7 @@
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "guidance/PathManager.h"
 #include "settings/Settings.h"
 #include "steering/Steering.h"
 #include "storage/WorkDataMigration.h"
@@ -148,9 +149,11 @@ void WorkControl::MigrateIfLegacy(WorkData& workData) {
 }
 
 void WorkControl::HandOff(const WorkData& workData) {
-    // No owner of reference lines, boundaries, coverage, points or exclusion areas exists on this
-    // screen yet: their lists are carried unchanged from the load to every save.
+    // No owner of boundaries, coverage, points or exclusion areas exists on this screen yet: their
+    // lists are carried unchanged from the load to every save. Whether the work had a list of lines
+    // is kept too, so that a work without one is not given an empty one.
     carried.refPathList = workData.refPathList;
+    if (pathManager && workData.refPathList) pathManager->DeserializeRefPaths(*workData.refPathList);
     carried.areaObjectList = workData.areaObjectList;
     carried.cultivationList = workData.cultivationList;
     carried.pointList = workData.pointList;
@@ -182,6 +185,10 @@ WorkData WorkControl::CollectWorkData() {
     workData.appVersion = settings->AppVersion();
     workData.frameVersion = frameNotConverted ? carried.frameVersion : WorkDataMigration::currentFrameVersion;
     workData.refPathList = carried.refPathList;
+    if (pathManager) {
+        std::vector<SerializableReferencePath> lines = pathManager->SerializeRefPaths();
+        if (!lines.empty() || carried.refPathList) workData.refPathList = std::move(lines);
+    }
     workData.areaObjectList = carried.areaObjectList;
     workData.cultivationList = carried.cultivationList;
     workData.pointList = carried.pointList;

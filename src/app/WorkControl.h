@@ -19,6 +19,7 @@ class Compensator;
 class IBackendLink;
 class IWorkFileStore;
 class IWorkScreenUi;
+class PathManager;
 class Settings;
 class Steering;
 
@@ -53,6 +54,8 @@ public:
     Compensator* compensator = nullptr;
     Steering* steering = nullptr;
     Actuator* actuator = nullptr;
+    // The guidance lines; while missing, the work's lines are carried unchanged from load to save.
+    PathManager* pathManager = nullptr;
 
     // Sub-path of the open work in the store; absent when no work is open. Set by Start.
     std::optional<std::string> workName;

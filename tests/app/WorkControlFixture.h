@@ -17,6 +17,7 @@
 #include "engine/log/LogCapture.h"
 #include "engine/scene/Node.h"
 #include "engine/time/ManualClock.h"
+#include "guidance/PathManager.h"
 #include "settings/Settings.h"
 #include "steering/IWheelMotor.h"
 #include "steering/Steering.h"
@@ -234,6 +235,10 @@ protected:
         steering->backend = &motor;
         steering->vehicle = vehicle;
         steering->settings = &settings;
+        pathManager = &eng.scene().CreateNode("PathManager", &root).AddComponent<PathManager>();
+        pathManager->vehicle = vehicle;
+        pathManager->actuator = actuator;
+        pathManager->steering = steering;
         control = &eng.scene().CreateNode("WorkControl", &root).AddComponent<WorkControl>();
         control->settings = &settings;
         control->backendCom = &link;
@@ -242,6 +247,7 @@ protected:
         control->compensator = compensator.get();
         control->steering = steering;
         control->actuator = actuator;
+        control->pathManager = pathManager;
     }
     void Open(std::optional<std::string> workName = workFile, IWorkFileStore* storeOverride = nullptr) {
         settings.SetWorkFileName(std::move(workName));
@@ -320,6 +326,7 @@ protected:
     Actuator* actuator = nullptr;
     std::unique_ptr<Compensator> compensator;
     Steering* steering = nullptr;
+    PathManager* pathManager = nullptr;
     WorkControl* control = nullptr;
     mutable std::mutex relaysMutex;
     std::vector<std::vector<std::int32_t>> relaysSent;
