@@ -23,12 +23,16 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "field/StandbyBoundary.h"
+#include "guidance/PathManager.h"
 #include "guidance/PathObject.h"
+#include "guidance/panels/DistanceMeter.h"
+#include "guidance/panels/RefLinePanel.h"
 #include "mapview/WorkView.h"
 #include "settings/Settings.h"
 #include "steering/BackendWheelMotor.h"
 #include "steering/Steering.h"
 #include "storage/panels/QuitWorkModal.h"
+#include "turns/panels/AutoTurnPanel.h"
 #include "ui/FunctionButtons.h"
 #include "ui/MainBar.h"
 #include "ui/TopBar.h"
@@ -102,6 +106,7 @@ void WorkScreen::Build() {
     status.vehicle = vehicle;
 
     IWorkScreenUi* ui = options.ui;
+    MainBar* screenMainBar = nullptr;
     if (!ui) {
         // The bars and panels on the engine's controls; the front end draws them by their paths.
         engine::Control& canvas = eng.controls().root();
@@ -112,6 +117,7 @@ void WorkScreen::Build() {
         mainBar.settings = &settings;
         mainBar.vehicle = vehicle;
         mainBar.actuator = actuator;
+        screenMainBar = &mainBar;
         auto& functionButtons = uiNode.AddComponent<FunctionButtons>(canvas, &mainBar, backendCom.get());
         auto& connectivity = uiNode.AddComponent<ConnectivityPanel>(canvas, backendCom.get());
         uiNode.AddComponent<TelemetryActivationCtrl>(canvas, settings, backendCom.get());
@@ -132,6 +138,17 @@ void WorkScreen::Build() {
         steering->featureOffIcon = "steering_off";
     }
 
+    // The guidance lines; engaging the steering without a path of its own follows their followed line.
+    engine::Node& pathNode = scene.CreateNode("PathManager", root);
+    pathManager = &pathNode.AddComponent<PathManager>();
+    pathManager->vehicle = vehicle;
+    pathManager->actuator = actuator;
+    pathManager->steering = steering;
+    steering->closestPathSource = [lines = pathManager, alive = pathNode.weak()]() -> Steering::Path {
+        const std::shared_ptr<engine::Node> node = alive.lock();
+        return node && !node->destroyed() ? lines->GetClosestPath() : nullptr;
+    };
+
     engine::Node& controlNode = scene.CreateNode("WorkControl", root);
     workControl = &controlNode.AddComponent<WorkControl>();
     workControl->settings = &settings;
@@ -141,6 +158,7 @@ void WorkScreen::Build() {
     workControl->compensator = compensator.get();
     workControl->steering = steering;
     workControl->actuator = actuator;
+    workControl->pathManager = pathManager;
 
     // The back key asks before leaving; the quit dialog saves first (not for a viewed work).
     engine::Control& canvas = eng.controls().root();
@@ -151,10 +169,40 @@ void WorkScreen::Build() {
     auto& bluetoothModal = dialogs.AddComponent<EnableBluetoothModal>(canvas);
     dialogs.AddComponent<BluetoothObserver>(bluetoothModal);
 
+    // The guidance-line panel, opened by the main bar's line button, and the distance display it switches on.
+    // Under the lines' node, so that they go before the lines they listen to.
+    engine::Node& guidancePanels = scene.CreateNode("GuidancePanels", &pathManager->node());
+    auto& distanceMeter = guidancePanels.AddComponent<DistanceMeter>(canvas);
+    distanceMeter.pathManager = pathManager;
+    distanceMeter.steering = steering;
+    auto& refLinePanel = guidancePanels.AddComponent<RefLinePanel>(canvas, *pathManager);
+    refLinePanel.settings = &settings;
+    refLinePanel.distanceMeter = &distanceMeter;
+    refLinePanel.utmSource = [control = workControl] { return control->GetUtmObject(); };
+    if (screenMainBar) {
+        refLinePanel.mainBarButton = screenMainBar->refLineButton;
+        screenMainBar->refLinePanelToggled.AddListener([panel = &refLinePanel] { panel->TogglePanel(); });
+    }
+
+    // The headland turns, shown while auto-steer is engaged; a change of width or shift rebuilds the target.
+    engine::Node& turnNode = scene.CreateNode("AutoTurn", root);
+    auto& autoTurnPanel = turnNode.AddComponent<AutoTurnPanel>(canvas);
+    autoTurnPanel.pathManager = pathManager;
+    autoTurnPanel.steeringModule = steering;
+    autoTurnPanel.vehicle = vehicle;
+    autoTurnPanel.settings = &settings;
+    if (screenMainBar)
+        screenMainBar->pathGeometryChanged.AddListener([panel = &autoTurnPanel, alive = turnNode.weak()] {
+            const std::shared_ptr<engine::Node> node = alive.lock();
+            if (node && !node->destroyed()) panel->RefreshGeometry();
+        });
+
     // Last, so that the camera is placed after everything else has moved this frame.
     workView = &WorkView::Create(*root, vehicle ? &vehicle->node() : nullptr, eng.controls().root());
 
-    ScreenParts::Finish(eng, dialogs, settings, quitWorkModal).steeringModule = steering;
+    KeyboardInterface& keyboard = ScreenParts::Finish(eng, dialogs, settings, quitWorkModal);
+    keyboard.steeringModule = steering;
+    keyboard.autoTurnPanel = &autoTurnPanel;
 }
 
 void WorkScreen::Start() {
@@ -185,6 +233,7 @@ void WorkScreen::TearDown() {
     vehicle = nullptr;
     actuator = nullptr;
     steering = nullptr;
+    pathManager = nullptr;
     workControl = nullptr;
     workView = nullptr;
     quitWorkModal = nullptr;

@@ -22,6 +22,7 @@ class BackendWheelMotor;
 class Compensator;
 class IWorkFileStore;
 class IWorkScreenUi;
+class PathManager;
 class Settings;
 class Steering;
 class Vehicle;
@@ -80,6 +81,7 @@ public:
     Vehicle* GetVehicle() const { return vehicle; }
     Actuator* GetActuator() const { return actuator; }
     Steering* GetSteering() const { return steering; }
+    PathManager* GetPathManager() const { return pathManager; }
     WorkControl* GetWorkControl() const { return workControl; }
     WorkView* GetWorkView() const { return workView; }
     QuitWorkModal* GetQuitWorkModal() const { return quitWorkModal; }
@@ -112,6 +114,7 @@ private:
     Vehicle* vehicle = nullptr;
     Actuator* actuator = nullptr;
     Steering* steering = nullptr;
+    PathManager* pathManager = nullptr;
     WorkControl* workControl = nullptr;
     WorkView* workView = nullptr;
     QuitWorkModal* quitWorkModal = nullptr;

@@ -102,6 +102,7 @@ MainBar::MainBar(engine::Control& parent) {
     startButton = &root->Add<engine::Button>("StartButton");
     stopButton = &root->Add<engine::Button>("StopButton");
     infoButton = &root->Add<engine::Button>("InfoButton");
+    refLineButton = &root->Add<engine::Button>("RefLineButton");
     speedText = &root->Add<engine::Text>("SpeedText");
     areaText = &root->Add<engine::Text>("AreaText");
     efficiencyText = &root->Add<engine::Text>("EfficiencyText");
@@ -170,6 +171,7 @@ MainBar::MainBar(engine::Control& parent) {
     startButton->onClick.AddListener([this] { StartCultivation(); });
     stopButton->onClick.AddListener([this] { StopCultivation(); });
     infoButton->onClick.AddListener([this] { OpenInfoModal(); });
+    refLineButton->onClick.AddListener([this] { ToggleRefLinePanel(); });
     editWidthButton.onClick.AddListener([this] { ShowEditWidthPanel(); });
     editShiftButton.onClick.AddListener([this] { ShowEditShiftPanel(); });
     removeButton->onClick.AddListener([this] { ShowInfoRemoveModal(); });
@@ -295,10 +297,11 @@ void MainBar::ShowEditWidthPanel() {
 }
 
 void MainBar::ModifyWorkingWidth() {
-    const std::optional<float> width = widthField->Accept();
-    if (!width) return;
+    const std::optional<float> accepted = widthField->Accept();
+    if (!accepted) return;
+    const float width = *accepted;
     if (actuator) {
-        actuator->ModifyWorkingWidth(*width);
+        actuator->ModifyWorkingWidth(width);
         StoreImplement();
         RefreshPathGeometry();
         UpdateInfoPanel();
@@ -342,6 +345,8 @@ void MainBar::InvertActuatorShift() {
 bool MainBar::ActuatorHasShift() const { return actuator && std::fabs(actuator->GetSideShift()) > shiftEpsilon; }
 
 void MainBar::RefreshPathGeometry() { pathGeometryChanged.Invoke(); }
+
+void MainBar::ToggleRefLinePanel() { refLinePanelToggled.Invoke(); }
 
 void MainBar::OpenInfoModal() {
     UpdateInfoPanel();

@@ -28,7 +28,7 @@ class Vehicle;
 // the edit panels of the implement's working width and side shift.
 //
 // Controls, under the parent given (the canvas), all under "MainBar":
-//   "StartButton", "StopButton", "InfoButton", the texts "SpeedText", "AreaText", "EfficiencyText";
+//   "StartButton", "StopButton", "InfoButton", "RefLineButton", the texts "SpeedText", "AreaText", "EfficiencyText";
 //   "InfoWindow" with the texts "AreaText", "DistanceText", "CultivationTimeText",
 //     "EfficientWorkTimeText", "TotalWorkTimeText", "TravelSpeedText", "CultivationTempoText",
 //     "WorkingWidthText", "SideShiftText" and the buttons "EditWidthButton", "EditShiftButton",
@@ -89,6 +89,8 @@ public:
     // Run after the implement's width or shift changed, for whoever keeps geometry derived from them
     // (the followed line's closest-point cache, the headland turn).
     engine::ListenerList<> pathGeometryChanged;
+    // Run by the line button ("RefLineButton"): the guidance-line panel opens or closes.
+    engine::ListenerList<> refLinePanelToggled;
 
     // The work's running totals; main loop.
     SerializableMiscDetails miscDetails = SerializableMiscDetails::init();
@@ -129,6 +131,7 @@ public:
     // One counter step: every refreshPeriod from refreshPeriod after Start, unless the work is only viewed.
     void IncrementTimers();
     void RefreshPathGeometry();
+    void ToggleRefLinePanel();
 
     void Start() override;
     void Update() override;
@@ -141,6 +144,7 @@ public:
     engine::Button* startButton = nullptr;
     engine::Button* stopButton = nullptr;
     engine::Button* infoButton = nullptr;
+    engine::Button* refLineButton = nullptr;
     engine::Text* speedText = nullptr;
     engine::Text* areaText = nullptr;
     engine::Text* efficiencyText = nullptr;

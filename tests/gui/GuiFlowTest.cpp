@@ -2,6 +2,10 @@
 // backend of the desktop host bridge, taps on the drawn items.
 #include "app/EntryScreen.h"
 #include "app/WorkScreen.h"
+#include "app/WorkControl.h"
+#include "guidance/PathManager.h"
+#include "guidance/panels/RefLinePanel.h"
+#include "vehicle/SerializableUtmObject.h"
 #include "coverage/Actuator.h"
 #include "engine/io/DataDirectory.h"
 #include "settings/LangResolver.h"
@@ -247,6 +251,51 @@ TEST_F(GuiFlow, CreatesAWorkDrivesAndLeavesThroughTheQuitDialog) {
     Shot("remove-question");
     Tap("Canvas/MainBar/InfoRemoveWindow/NoButton");
     Tap("Canvas/MainBar/InfoWindow/CloseButton");
+
+    // A guidance line typed from coordinates in the line panel, through the vehicle and 111 m north of
+    // it: it is followed, drawn, and the distance display shows the distance to it.
+    ASSERT_TRUE(WaitFor([&] { return work->GetWorkControl()->GetUtmObject().has_value(); })) << "no frame origin";
+    const SerializableUtmObject utm = *work->GetWorkControl()->GetUtmObject();
+    const auto here = RefLinePanel::WorldToLatLon(utm, work->GetVehicle()->GetModelPivotPointPosition());
+    Tap("Canvas/MainBar/RefLineButton");
+    const QString geoButton = QStringLiteral("Canvas/RefLinePanel/TabA/NewLineButtons/GeoLineButton");
+    ASSERT_TRUE(WaitFor([&] { return Item(geoButton) != nullptr && app->Bridge().interactable(geoButton); }));
+    Tap(geoButton);
+    const auto typeDegrees = [&](const char* field, double degrees) {
+        Tap(QStringLiteral("Canvas/RefLineGeoModal/") + field);
+        QString text = QString::number(degrees, 'f', 8);
+        text.replace('.', ',');  // the interface language's decimal comma
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        for (QChar c : text) QTest::keyClick(window, c.toLatin1());
+    };
+    typeDegrees("ALat", here[0]);
+    typeDegrees("ALon", here[1]);
+    typeDegrees("BLat", here[0] + 0.001);
+    typeDegrees("BLon", here[1]);
+    Shot("ref-line-coordinates");
+    Tap("Canvas/RefLineGeoModal/Buttons/AcceptButton");
+    ASSERT_TRUE(WaitFor([&] { return Item("Canvas/RefLineGeoModal") == nullptr; }))
+        << "the dialog says: " << app->Bridge().text("Canvas/RefLineGeoModal/ReasonError").toStdString();
+    EXPECT_EQ(work->GetPathManager()->GetCurrentRefLineName(), "ref_line_#1");
+    ASSERT_TRUE(WaitFor([&] { return Item("Canvas/RefLinePanel/TabA/List/Content/SimpleListItem") != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] {
+        QQuickItem* distance = Item("Canvas/DistanceMeter/DistanceText");
+        return distance && !distance->property("text").toString().isEmpty();
+    })) << "the distance display shows nothing";
+    ASSERT_TRUE(WaitFor([&] { return work->GetPathManager()->GetClosestPath() != nullptr; })) << "no followed line";
+    ExpectAllControlsBound("MainScene, line panel open");
+    const QImage lineShot = Shot("ref-line");
+    // The line is drawn: the guidance lines' blues on the map ahead of the vehicle, where neither the
+    // implement nor the labels are.
+    int linePixels = 0;
+    for (int y = 150; y < lineShot.height() / 2; ++y)
+        for (int x = 0; x < lineShot.width() - 600; ++x) {
+            const QColor c = lineShot.pixelColor(x, y);
+            if (c.blue() > 140 && c.blue() - c.red() > 100 && c.blue() - c.green() > 60) ++linePixels;
+        }
+    EXPECT_GT(linePixels, 40) << "no guidance line on screen";
+    Tap("Canvas/RefLinePanel/CloseButton");
+    ASSERT_TRUE(WaitFor([&] { return Item("Canvas/RefLinePanel") == nullptr; }));
 
     Tap("quitButton");
     Tap("Canvas/QuitWorkModal/AcceptButton");

@@ -209,6 +209,17 @@ Item {
             }
 
             BridgeButton {
+                path: "Canvas/MainBar/RefLineButton"
+                anchors { right: steeringButton.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
+                label: "A\u2013B"
+                langId: "ref_line_button"
+                width: 96
+                // Raised (active) while its panel is open.
+                baseColor: rev, bridge.offsetY(path) !== 0 ? Theme.ok : Theme.neutral
+            }
+
+            BridgeButton {
+                id: steeringButton
                 path: "Canvas/MainBar/SteeringButton"
                 anchors { right: infoButton.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
                 label: ""
@@ -273,6 +284,22 @@ Item {
             }
         }
 
+        // The guidance lines: the panel as a drawer on the right, the distance display under the top bar.
+        RefLinePanel {
+            id: refLinePanel
+            anchors { right: parent.right; top: topBar.bottom; bottom: mainBar.top }
+        }
+        // Centred on the map beside the panel while the panel is open.
+        DistanceMeter {
+            anchors { horizontalCenter: parent.horizontalCenter; top: topBar.bottom; topMargin: 12 }
+            anchors.horizontalCenterOffset: refLinePanel.visible ? -refLinePanel.width / 2 : 0
+        }
+
+        // The headland turns, above the main bar while auto-steer is engaged.
+        AutoTurnPanel {
+            anchors { horizontalCenter: parent.horizontalCenter; bottom: mainBar.top; bottomMargin: 12 }
+        }
+
         ModalView { path: "Canvas/MainBar/InfoWindow" }
         ModalView { path: "Canvas/MainBar/EditWidthPanel" }
         ModalView { path: "Canvas/MainBar/EditShiftPanel" }
@@ -280,7 +307,7 @@ Item {
 
         Overlays {
             handled: ["TopBar", "MainBar", "FunctionButtons", "ConnectivityPanel", "TelemetryPanel", "MapNavigation",
-                      "UIMarkers"]
+                      "UIMarkers", "RefLinePanel", "DistanceMeter", "AutoTurnPanel"]
         }
     }
 }

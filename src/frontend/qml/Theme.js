@@ -39,8 +39,17 @@ var looks = {
     "steering_disabled": [off, 0xe55d, "\u2388"],             // navigation
     "steering_off": [caution, 0xe55d, "\u2388"],
     "steering_on": [ok, 0xe55d, "\u2388"],
+    "turn_left_back": ["white", 0xeba1, "\u21b6"],            // u_turn_left
+    "turn_right_back": ["white", 0xeba2, "\u21b7"],           // u_turn_right
+    "turn_left_forward": ["white", 0xeba4, "\u2196"],         // turn_slight_left
+    "turn_right_forward": ["white", 0xeb9a, "\u2197"],        // turn_slight_right
     "busy_indicator": [darkMain, 0xe863, "\u21bb"],           // autorenew
-    "search": ["white", 0xe8b6, "\u2315"]                      // search
+    "search": ["white", 0xe8b6, "\u2315"],                     // search
+    "glass": [ok, 0xe8f4, "V"],                               // visibility
+    "glass_x": [caution, 0xe8f5, "X"],                        // visibility_off
+    "center_line": [darkMain, 0xe3b4, "C"],                   // center_focus_strong
+    "uncenter_line": [darkMain, 0xe3b5, "U"],                 // center_focus_weak
+    "followed_line": [ok, 0xe86c, "\u2713"]                   // check_circle
 }
 
 // The connectivity sprites "connectivity_<device>_on|off" draw the device's glyph.
