@@ -29,9 +29,7 @@ bool IsFinite(Vector3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && st
 
 }  // namespace
 
-PathManager::~PathManager() {
-    if (computationThread.joinable()) computationThread.join();
-}
+PathManager::~PathManager() { worker.Wait(); }
 
 // --- Listeners -------------------------------------------------------------------------------------
 
@@ -431,22 +429,13 @@ void PathManager::StartWorker(std::int32_t factor) {
     for (const ParallelPath& path : parallelPathList) input.cachedOrders.push_back(path.order);
     input.generation = generation;
 
-    if (computationThread.joinable()) computationThread.join();
-    threadOngoing = true;
-    workerDone.store(false, std::memory_order_relaxed);
-    computationThread = std::thread([this, input = std::move(input)] {
-        workerResult = BuildParallel(input);
-        workerDone.store(true, std::memory_order_release);
-    });
+    worker.Start([input = std::move(input)] { return BuildParallel(input); });
 }
 
 void PathManager::CollectWorker(bool wait) {
-    if (!threadOngoing) return;
-    if (!wait && !workerDone.load(std::memory_order_acquire)) return;
-    computationThread.join();
-    threadOngoing = false;
-    WorkerResult result = std::move(workerResult);
-    workerResult = {};
+    std::optional<WorkerResult> collected = worker.Collect(wait);
+    if (!collected) return;
+    WorkerResult result = std::move(*collected);
     if (result.generation != generation) return;
     for (ParallelPath& path : result.paths) parallelPathList.push_back(std::move(path));
     currFactor = result.factor;
@@ -629,7 +618,7 @@ void PathManager::PlaceNumberMarker() {
 void PathManager::Update() {
     if (pathCreation) RecordPoint();
     CollectWorker(false);
-    if (!currRefLine || threadOngoing || !HasPose()) return;
+    if (!currRefLine || worker.Running() || !HasPose()) return;
     if (!currRefLine->mainPath || currRefLine->mainPath->size() < 2) return;
     SortAndDrawFollowed();
     PruneCache();

@@ -8,9 +8,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "engine/jobs/WorkerTask.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
 #include "guidance/ParallelPath.h"
@@ -222,7 +222,7 @@ public:
 
     // Waits for a running worker and merges its result (tests and benchmarks).
     void WaitForWorker();
-    bool IsWorkerRunning() const { return threadOngoing; }
+    bool IsWorkerRunning() const { return worker.Running(); }
 
 private:
     struct WorkerInput {
@@ -287,10 +287,7 @@ private:
     DirectionType vehicleDirection = DirectionType::none;
 
     // The worker: one at a time; its result is taken over whole on the main loop.
-    bool threadOngoing = false;
-    std::thread computationThread;
-    std::atomic<bool> workerDone{false};
-    WorkerResult workerResult;
+    engine::WorkerTask<WorkerResult> worker;
     // Counts selections and grid shifts; a result of an older count is discarded.
     std::uint64_t generation = 0;
 

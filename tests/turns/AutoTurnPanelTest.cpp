@@ -162,7 +162,7 @@ TEST_F(AutoTurnPanelTest, PreviewIsDrawnInRedAndReadyToAccept) {
 TEST_F(AutoTurnPanelTest, AResultForAnEarlierTargetIsDiscarded) {
     panel->OnRightClick();
     Frame();  // a computation for line 1 starts
-    ASSERT_TRUE(panel->threadOngoing);
+    ASSERT_TRUE(panel->threadOngoing());
     panel->OnRightClick();  // line 2 now
     panel->WaitForWorker();
     EXPECT_FALSE(panel->turnLine) << "the path to line 1 must not be offered for line 2";
@@ -171,7 +171,7 @@ TEST_F(AutoTurnPanelTest, AResultForAnEarlierTargetIsDiscarded) {
     EXPECT_NEAR(panel->turnLine->back().x, 6.0f, 0.02f);
 
     Frame();
-    ASSERT_TRUE(panel->threadOngoing);
+    ASSERT_TRUE(panel->threadOngoing());
     panel->OnCancelClick();
     panel->WaitForWorker();
     EXPECT_FALSE(panel->turnLine) << "a cancelled preview comes back";

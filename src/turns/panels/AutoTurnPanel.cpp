@@ -61,9 +61,7 @@ AutoTurnPanel::AutoTurnPanel(engine::Control& parent) {
     RefreshControls();
 }
 
-AutoTurnPanel::~AutoTurnPanel() {
-    if (computationThread.joinable()) computationThread.join();
-}
+AutoTurnPanel::~AutoTurnPanel() { worker.Wait(); }
 
 void AutoTurnPanel::Start() {
     const float wheelBase = settings ? settings->WheelBase() : vehicle ? vehicle->wheelBase : 0.0f;
@@ -71,8 +69,7 @@ void AutoTurnPanel::Start() {
 }
 
 void AutoTurnPanel::OnDestroy() {
-    if (computationThread.joinable()) computationThread.join();
-    threadOngoing = false;
+    worker.Wait();
     RemoveTurnDrawing();
     RemoveTargetDrawing();
     if (panelObject) panelObject->Destroy();
@@ -241,7 +238,7 @@ void AutoTurnPanel::Step() {
         HandleTurn();
         return;
     }
-    if (threadOngoing || !targetLine) return;
+    if (worker.Running() || !targetLine) return;
     if (pathToRender) {
         DrawTurnLine();
         pathToRender = false;
@@ -307,24 +304,18 @@ void AutoTurnPanel::ComputeTurnPath() {
     request.turningRadius = turningRadius;
     const std::int32_t generation = computeGeneration.load();
 
-    threadOngoing = true;
-    workerDone = false;
-    computationThread = std::thread([this, request = std::move(request), generation] {
+    worker.Start([this, request = std::move(request), generation] {
         WorkerResult result;
         result.path = TurnPlanner::ComputeTurnPath(request, dubinsPathGenerator);
         result.generation = generation;
-        workerResult = std::move(result);
-        workerDone.store(true, std::memory_order_release);
+        return result;
     });
 }
 
 void AutoTurnPanel::CollectWorker(bool wait) {
-    if (!threadOngoing) return;
-    if (!wait && !workerDone.load(std::memory_order_acquire)) return;
-    computationThread.join();
-    threadOngoing = false;
-    WorkerResult result = std::move(workerResult);
-    workerResult = {};
+    std::optional<WorkerResult> collected = worker.Collect(wait);
+    if (!collected) return;
+    WorkerResult result = std::move(*collected);
     // A result for a dropped preview, a reset or an accepted turn is not taken; none keeps the preview.
     if (!result.path || !computationAllowed || IsTurnUnderWay() || result.generation != computeGeneration.load())
         return;

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "engine/math/Color.h"
+#include "engine/jobs/WorkerTask.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
 #include "guidance/PathManager.h"
@@ -88,7 +88,8 @@ public:
     float driveHeading = 0.0f;
     // Used by the worker only, one computation at a time.
     DubinsPaths::DubinsGeneratePaths dubinsPathGenerator;
-    bool threadOngoing = false;
+    // A turn computation is running.
+    bool threadOngoing() const { return worker.Running(); }
     bool pathToRender = false;
     bool computationAllowed = false;
     std::atomic<std::int32_t> computeGeneration{0};
@@ -162,9 +163,7 @@ private:
     float Heading() const;
     engine::Node& LinesParent();
 
-    std::thread computationThread;
-    std::atomic<bool> workerDone{false};
-    WorkerResult workerResult;
+    engine::WorkerTask<WorkerResult> worker;
     std::weak_ptr<engine::Node> targetPathNode;
     std::weak_ptr<engine::Node> turnPathNode;
     engine::Text* toggleLabel = nullptr;
