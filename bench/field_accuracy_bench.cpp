@@ -16,19 +16,24 @@
 //   calibration_removes_cm  with the IMU uncalibrated: its steady bias less that of the same drive
 //                           with the IMU calibrated
 //
-// The label names the simulator models the case ran on. Every run has fixed seeds and takes no wall
+// The cases on the driver's own lines (an A–B line, headland turns, passes) are described with their
+// driver further down. The label names the simulator models the case ran on. Every run has fixed seeds and takes no wall
 // time beyond the machine's speed: the test clock only moves when the rig ticks.
 
 #include <benchmark/benchmark.h>
 
+#include "coverage/Actuator.h"
 #include "engine/math/Vector3.h"
+#include "guidance/PathManager.h"
 #include "hostsim/Scenario.h"
 #include "hostsim/Simulator.h"
 #include "steering/Steering.h"
 #include "steering/SteeringState.h"
 #include "support/e2e/WorkScreenHarness.h"
+#include "turns/panels/AutoTurnPanel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -40,6 +45,8 @@
 
 namespace {
 
+using tarvisk::AutoTurnPanel;
+using tarvisk::PathManager;
 using tarvisk::Steering;
 using tarvisk::SteeringState;
 using tarvisk::engine::Vector3;
@@ -344,6 +351,427 @@ Case Float() {
     return c;
 }
 
+// --- The driver's own lines -------------------------------------------------------------------------
+//
+// The same rig and models, but the line is one the driver defines: an A–B line made from two points
+// (as the line panel makes it), selected, the steering engaged on the followed line, and the headland
+// turns asked for and accepted on the turn panel. Every error is still the true pivot's distance from
+// the exact line in doubles: line number n lies n working widths to the right of the A–B line.
+//
+//   AB line    the figures of the given-line cases above, on line 0
+//   turns      per accepted turn, from the hand-over to the target line on (the first turn's, or the
+//              worst over the turns):
+//                turn_handover_cm  the error when the target line takes over
+//                turn_settle_m     distance driven from the hand-over until the error stays within 10 cm
+//                turn_settle5_m    the same for 5 cm
+//                turn_rms_cm       RMS after turn_settle_m over the rest of the pass
+//                turn_m, turn_s    length and time of the turn, from accepting to the hand-over
+//   passes     spacing of the true tracks of neighbouring passes, at every metre of a stretch that
+//              every pass drives settled:
+//                spacing_dev_max_cm   largest |spacing − working width| over the stations and gaps
+//                spacing_dev_rms_cm   RMS of (spacing − working width) there
+//                spacing_mean_dev_max_cm  the same with each pass's mean track over the stretch
+//                spacing_complete  1 when every pass crossed every station of the stretch
+//   spacing_m  the line spacing the app uses (the working width less the overlap); turns and passes
+//   count what was driven.
+
+enum class TurnKind { none, uTurn, laneChange };
+
+struct LinePlan {
+    TurnKind kind = TurnKind::none;
+    int turns = 0;
+    double passLength = 70.0;        // m; pass 0 from engaging, the others as below
+    std::array<double, 2> stretch{};  // along the A–B line, where the passes' spacing is measured
+    std::optional<double> goalSettle;       // m, AB line: 5 cm band
+    std::optional<double> goalRms;          // m, AB line
+    std::optional<double> goalTurnSettle;   // m, turns: 10 cm band
+    std::optional<double> goalSpacing;      // m, passes
+};
+
+struct Sample {
+    double along = 0.0;    // along the A–B line from A
+    double lateral = 0.0;  // to the right of the A–B line
+    double heading = 0.0;  // degrees
+    double driven = 0.0;   // since engaging
+    double time = 0.0;     // simulated seconds
+};
+
+struct Pass {
+    std::int32_t order = 0;
+    std::size_t from = 0, to = 0;  // samples, from the hand-over (pass 0: engaging) to the pass's end
+    std::size_t accepted = 0;      // sample at which the turn onto it was accepted (pass 0: none)
+};
+
+struct LineRun {
+    double spacing = 0.0;
+    std::vector<Sample> samples;
+    std::vector<Pass> passes;
+    std::string models;
+};
+
+// One drive on the driver's lines: launch, wait for the fix and the motor, define and select the A–B
+// line `c.aside` to the right of the pivot along its heading, engage on the followed line, drive pass 0,
+// then each turn: request it on the turn panel (to the right for pass 0 and every northbound pass, to
+// the left on the way back), accept its path, wait for the hand-over and drive the pass. A U-turn's pass
+// ends at the other end of the field (along 0 or passLength), a lane change's after passLength.
+std::optional<LineRun> DriveLines(const Case& c, const LinePlan& plan, std::string& error) {
+    WorkScreenHarness rig;
+    LineRun run;
+    run.models = Apply(c, rig.scenario);
+    if (c.aheadFactor) rig.settings.SetSteerAheadFactor(*c.aheadFactor);
+    rig.settings.SetAntennaHeight(static_cast<float>(rig.scenario.antenna.height));
+    rig.settings.SetAntennaOffset(static_cast<float>(rig.scenario.antenna.offset));
+    rig.settings.SetImuRollOffset(c.imuCalibrated ? static_cast<float>(rig.scenario.imu.rollOffset) : 0.0f);
+    if (!rig.Launch()) {
+        error = rig.Failure();
+        return std::nullopt;
+    }
+    Steering& steering = *rig.screen->GetSteering();
+    PathManager& lines = *rig.Lines();
+    AutoTurnPanel* turns = rig.Turns();
+    const bool ready = rig.RunUntil(
+        [&] {
+            return rig.screen->Status().Get().cultivationButtonState &&
+                   rig.Sim().gnss == tarvisk::hostsim::SimDevice::Link::Connected &&
+                   steering.GetSteeringState() != SteeringState::disconnected;
+        },
+        10.0);
+    rig.RunFor(2.0);
+    if (!ready || rig.Failed() || !turns) {
+        error = rig.Failed() ? rig.Failure() : "no fix, no motor or no turn panel";
+        return std::nullopt;
+    }
+    run.spacing = rig.screen->GetActuator()->GetOverlayedWorkingWidth();
+
+    // A and B as typed into the line panel.
+    const TruePose p0 = Truth(rig.Sim());
+    const double dx = std::sin(p0.heading), dz = std::cos(p0.heading);
+    const double ax = p0.x + dz * c.aside, az = p0.z - dx * c.aside;
+    const std::array<Vector3, 2> ab{
+        Vector3{static_cast<float>(ax), 0.0f, static_cast<float>(az)},
+        Vector3{static_cast<float>(ax + 100.0 * dx), 0.0f, static_cast<float>(az + 100.0 * dz)}};
+    if (lines.CreateReferenceLine(ab, "ref_line_1") != PathManager::LineError::none) {
+        error = "line refused";
+        return std::nullopt;
+    }
+    // The guidance lines' and the turn panel's workers are waited for after every frame, so that
+    // their results come in at the same frame on every run.
+    auto frame = [&] {
+        rig.Tick();
+        lines.WaitForWorker();
+        turns->WaitForWorker();
+    };
+    lines.SelectReferenceLine(std::string("ref_line_1"));
+    for (int i = 0; i < 250 && !lines.GetClosestPath() && !rig.Failed(); ++i) frame();
+    if (!lines.GetClosestPath()) {
+        error = rig.Failed() ? rig.Failure() : "no followed line";
+        return std::nullopt;
+    }
+
+    double driven = 0.0;
+    TruePose last = Truth(rig.Sim());
+    auto tick = [&] {
+        frame();
+        const TruePose q = Truth(rig.Sim());
+        driven += std::hypot(q.x - last.x, q.z - last.z);
+        last = q;
+        run.samples.push_back({dx * (q.x - ax) + dz * (q.z - az), dz * (q.x - ax) - dx * (q.z - az),
+                               rig.Sim().truePose.heading, driven, rig.clock.Now()});
+    };
+    auto until = [&](const auto& condition, double seconds) {
+        const double end = rig.clock.Now() + seconds;
+        while (!condition() && !rig.Failed()) {
+            if (rig.clock.Now() >= end) return false;
+            tick();
+        }
+        return !rig.Failed();
+    };
+    auto fail = [&](const std::string& what) {
+        error = rig.Failed() ? rig.Failure() : what;
+        return std::nullopt;
+    };
+
+    if (steering.SteeringStart(nullptr) != SteeringState::active) return fail("not engaged");
+    run.samples.push_back({dx * (last.x - ax) + dz * (last.z - az), dz * (last.x - ax) - dx * (last.z - az),
+                           rig.Sim().truePose.heading, 0.0, rig.clock.Now()});
+    Pass pass;
+    const double start0 = driven;
+    if (!until([&] { return driven - start0 >= plan.passLength; }, 600.0)) return fail("pass 0 not driven");
+    pass.to = run.samples.size();
+    run.passes.push_back(pass);
+
+    for (int k = 1; k <= plan.turns; ++k) {
+        const bool northbound = plan.kind == TurnKind::laneChange || (k - 1) % 2 == 0;
+        if (plan.kind == TurnKind::laneChange) turns->OnToggleDirection();
+        if (northbound)
+            turns->OnRightClick();
+        else
+            turns->OnLeftClick();
+        if (turns->parallelOrder != k) return fail("turn " + std::to_string(k) + " targets another line");
+        if (!until([&] { return turns->IsTurnReady(); }, 5.0)) return fail("no turn path");
+        const auto target = turns->targetLine;
+        Pass next;
+        next.order = k;
+        next.accepted = run.samples.size();
+        turns->OnAcceptClick();
+        if (!until([&] { return turns->IsTurnUnderWay(); }, 1.0)) return fail("turn not started");
+        if (!until([&] { return !turns->IsTurnUnderWay(); }, 120.0)) return fail("turn not finished");
+        if (steering.GetSteeringState() != SteeringState::active || steering.GetFollowedPath() != target)
+            return fail("not handed over to the target line");
+        next.from = run.samples.size() - 1;
+        const double handover = driven;
+        bool passDone = false;
+        if (plan.kind == TurnKind::laneChange) {
+            passDone = until([&] { return driven - handover >= plan.passLength; }, 600.0);
+        } else {
+            // Back to the other end, but at least 20 m on the line.
+            const bool back = k % 2 == 1;
+            passDone = until(
+                [&] {
+                    const double along = run.samples.back().along;
+                    return driven - handover >= 20.0 && (back ? along <= 0.0 : along >= plan.passLength);
+                },
+                600.0);
+        }
+        if (!passDone) return fail("pass " + std::to_string(k) + " not driven");
+        next.to = run.samples.size();
+        run.passes.push_back(next);
+    }
+    return run;
+}
+
+// Signed error from line `order` of the grid, positive to its left (the given-line cases' sign).
+double LineError(const Sample& s, std::int32_t order, double spacing, bool againstTheLine) {
+    const double rightOfLine = s.lateral - order * spacing;
+    return againstTheLine ? rightOfLine : -rightOfLine;
+}
+
+struct TurnFigures {
+    double handover = 0.0;
+    double settle = 0.0;
+    double settle5 = 0.0;
+    double rms = 0.0;
+    double length = 0.0;
+    double seconds = 0.0;
+};
+
+// From the hand-over to the pass's end: the distance until the error stays within `band` for good.
+double SettleAfter(const LineRun& run, const Pass& pass, bool against, double band) {
+    const Sample& h = run.samples[pass.from];
+    double settle = 0.0;
+    for (std::size_t i = pass.from; i < pass.to; ++i)
+        if (std::fabs(LineError(run.samples[i], pass.order, run.spacing, against)) > band)
+            settle = (i + 1 < pass.to ? run.samples[i + 1].driven : run.samples[i].driven) - h.driven;
+    return settle;
+}
+
+TurnFigures TurnOnto(const LineRun& run, const Pass& pass, bool against) {
+    TurnFigures t;
+    const Sample& h = run.samples[pass.from];
+    t.handover = std::fabs(LineError(h, pass.order, run.spacing, against));
+    t.settle = SettleAfter(run, pass, against, 0.10);
+    t.settle5 = SettleAfter(run, pass, against, settleBand);
+    double squares = 0.0;
+    std::size_t n = 0;
+    for (std::size_t i = pass.from; i < pass.to; ++i) {
+        if (run.samples[i].driven - h.driven < t.settle) continue;
+        const double e = LineError(run.samples[i], pass.order, run.spacing, against);
+        squares += e * e;
+        ++n;
+    }
+    t.rms = n ? std::sqrt(squares / static_cast<double>(n)) : 0.0;
+    t.length = h.driven - run.samples[pass.accepted].driven;
+    t.seconds = h.time - run.samples[pass.accepted].time;
+    return t;
+}
+
+// The pass's true track across the A–B line at `along`, linearly between the samples either side
+// (the first crossing after the pass's first settled metres).
+std::optional<double> TrackAt(const LineRun& run, const Pass& pass, double along) {
+    for (std::size_t i = pass.from + 1; i < pass.to; ++i) {
+        const Sample& a = run.samples[i - 1];
+        const Sample& b = run.samples[i];
+        if ((a.along - along) * (b.along - along) > 0.0 || a.along == b.along) continue;
+        const double t = (along - a.along) / (b.along - a.along);
+        return a.lateral + t * (b.lateral - a.lateral);
+    }
+    return std::nullopt;
+}
+
+void RunLines(benchmark::State& state, const Case& c, const LinePlan& plan) {
+    std::optional<LineRun> run;
+    std::string error;
+    for (auto _ : state) {
+        run = DriveLines(c, plan, error);
+        if (!run) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    state.SetLabel(run->models);
+    state.counters["spacing_m"] = run->spacing;
+    bool met = true;
+    bool hasGoal = false;
+
+    // Line 0, from engaging: the given-line cases' figures.
+    {
+        const Pass& p = run->passes.front();
+        std::vector<double> offsets, along;
+        for (std::size_t i = p.from; i < p.to; ++i) {
+            offsets.push_back(LineError(run->samples[i], 0, run->spacing, false));
+            along.push_back(run->samples[i].driven);
+        }
+        const double drive = along.back();
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < offsets.size(); ++i)
+            if (std::fabs(offsets[i]) > settleBand) from = i + 1;
+        const auto secondHalf =
+            static_cast<std::size_t>(std::lower_bound(along.begin(), along.end(), 0.5 * drive) - along.begin());
+        const bool settled = from < offsets.size() && along[from] <= 0.5 * drive;
+        const double settle = from < offsets.size() ? (from == 0 ? 0.0 : along[from - 1]) : drive;
+        const Moments after = Over(offsets, settled ? from : secondHalf);
+        const Moments steady = Over(offsets, secondHalf);
+        state.counters["settle_m"] = settle;
+        state.counters["rms_cm"] = after.rms * 100.0;
+        state.counters["bias_cm"] = after.mean * 100.0;
+        state.counters["max_cm"] = after.max * 100.0;
+        state.counters["settled"] = settled ? 1.0 : 0.0;
+        state.counters["steady_rms_cm"] = steady.rms * 100.0;
+        state.counters["steady_bias_cm"] = steady.mean * 100.0;
+        if (plan.goalSettle) {
+            hasGoal = true;
+            state.counters["goal_settle_m"] = *plan.goalSettle;
+            met = met && settled && settle <= *plan.goalSettle;
+        }
+        if (plan.goalRms) {
+            hasGoal = true;
+            state.counters["goal_rms_cm"] = *plan.goalRms * 100.0;
+            met = met && after.rms <= *plan.goalRms;
+        }
+    }
+
+    // The turns: the worst over them.
+    if (run->passes.size() > 1) {
+        TurnFigures worst;
+        for (std::size_t k = 1; k < run->passes.size(); ++k) {
+            const bool against = plan.kind == TurnKind::uTurn && k % 2 == 1;
+            const TurnFigures t = TurnOnto(*run, run->passes[k], against);
+            worst.handover = std::max(worst.handover, t.handover);
+            worst.settle = std::max(worst.settle, t.settle);
+            worst.settle5 = std::max(worst.settle5, t.settle5);
+            worst.rms = std::max(worst.rms, t.rms);
+            worst.length = std::max(worst.length, t.length);
+            worst.seconds = std::max(worst.seconds, t.seconds);
+        }
+        state.counters["turns"] = static_cast<double>(run->passes.size() - 1);
+        state.counters["turn_handover_cm"] = worst.handover * 100.0;
+        state.counters["turn_settle_m"] = worst.settle;
+        state.counters["turn_settle5_m"] = worst.settle5;
+        state.counters["turn_rms_cm"] = worst.rms * 100.0;
+        state.counters["turn_m"] = worst.length;
+        state.counters["turn_s"] = worst.seconds;
+        if (plan.goalTurnSettle) {
+            hasGoal = true;
+            state.counters["goal_turn_settle_m"] = *plan.goalTurnSettle;
+            met = met && worst.settle <= *plan.goalTurnSettle;
+        }
+    }
+
+    // The spacing of neighbouring passes' true tracks over the stretch.
+    if (plan.stretch[1] > plan.stretch[0] && run->passes.size() > 1) {
+        double devMax = 0.0, devSquares = 0.0, meanDevMax = 0.0;
+        std::size_t n = 0;
+        bool complete = true;
+        std::vector<double> means(run->passes.size(), 0.0);
+        std::vector<std::size_t> counts(run->passes.size(), 0);
+        for (double s = plan.stretch[0]; s <= plan.stretch[1] + 1e-9; s += 1.0) {
+            bool hasPrevious = false;
+            double previous = 0.0;
+            for (std::size_t k = 0; k < run->passes.size(); ++k) {
+                const std::optional<double> track = TrackAt(*run, run->passes[k], s);
+                if (!track) {
+                    complete = false;
+                    hasPrevious = false;
+                    continue;
+                }
+                means[k] += *track;
+                ++counts[k];
+                if (hasPrevious) {
+                    const double dev = (*track - previous) - run->spacing;
+                    devMax = std::max(devMax, std::fabs(dev));
+                    devSquares += dev * dev;
+                    ++n;
+                }
+                previous = *track;
+                hasPrevious = true;
+            }
+        }
+        for (std::size_t k = 1; k < run->passes.size(); ++k)
+            if (counts[k] && counts[k - 1])
+                meanDevMax = std::max(meanDevMax, std::fabs(means[k] / static_cast<double>(counts[k]) -
+                                                            means[k - 1] / static_cast<double>(counts[k - 1]) -
+                                                            run->spacing));
+        state.counters["passes"] = static_cast<double>(run->passes.size());
+        state.counters["spacing_dev_max_cm"] = devMax * 100.0;
+        state.counters["spacing_dev_rms_cm"] = n ? std::sqrt(devSquares / static_cast<double>(n)) * 100.0 : 0.0;
+        state.counters["spacing_mean_dev_max_cm"] = meanDevMax * 100.0;
+        state.counters["spacing_stretch_m"] = plan.stretch[1] - plan.stretch[0];
+        state.counters["spacing_complete"] = complete ? 1.0 : 0.0;
+        if (plan.goalSpacing) {
+            hasGoal = true;
+            state.counters["goal_spacing_cm"] = *plan.goalSpacing * 100.0;
+            met = met && complete && devMax <= *plan.goalSpacing;
+        }
+    }
+    state.counters["sim_s"] = run->samples.back().time - run->samples.front().time;
+    if (hasGoal) state.counters["goal_met"] = met ? 1.0 : 0.0;
+}
+
+LinePlan AbLine() {
+    LinePlan plan;
+    plan.passLength = 150.0;
+    plan.goalSettle = 20.0;
+    plan.goalRms = 0.02;
+    return plan;
+}
+
+LinePlan UTurn() {
+    LinePlan plan;
+    plan.kind = TurnKind::uTurn;
+    plan.turns = 1;
+    plan.goalTurnSettle = 10.0;
+    return plan;
+}
+
+LinePlan LaneChange() {
+    LinePlan plan = UTurn();
+    plan.kind = TurnKind::laneChange;
+    return plan;
+}
+
+LinePlan Passes() {
+    LinePlan plan;
+    plan.kind = TurnKind::uTurn;
+    plan.turns = 4;
+    plan.stretch = {15.0, 55.0};
+    plan.goalTurnSettle = 10.0;
+    plan.goalSpacing = 0.02;
+    return plan;
+}
+
+Case OnTheDriversLine(double aside) {
+    Case c;
+    c.aside = aside;
+    return c;
+}
+
+void RegisterLines(const std::string& name, const Case& c, const LinePlan& plan) {
+    benchmark::RegisterBenchmark(name.c_str(), [c, plan](benchmark::State& state) { RunLines(state, c, plan); })
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
 void Register(const std::string& name, const Case& c) {
     benchmark::RegisterBenchmark(name.c_str(), [c](benchmark::State& state) { Run(state, c); })
         ->Iterations(1)
@@ -359,6 +787,10 @@ const bool registered = [] {
     Register("FieldAccuracy/SideSlope10pcImuUncalibrated", Slope(false));
     Register("FieldAccuracy/Curve30m8kmhRtkFixed", Curve());
     Register("FieldAccuracy/Straight10kmhRtkFloat", Float());
+    RegisterLines("FieldAccuracy/AbLine10kmhRtkFixed", OnTheDriversLine(1.0), AbLine());
+    RegisterLines("FieldAccuracy/UTurnRight6m10kmhRtkFixed", OnTheDriversLine(0.0), UTurn());
+    RegisterLines("FieldAccuracy/LaneChangeRight6m10kmhRtkFixed", OnTheDriversLine(0.0), LaneChange());
+    RegisterLines("FieldAccuracy/FivePasses6m10kmhRtkFixed", OnTheDriversLine(0.0), Passes());
 
     for (const auto& [name, base] : {std::pair{"Straight", Straight()}, std::pair{"Curve", Curve()}}) {
         const std::string prefix = std::string("FieldAccuracyLimits/") + name + "/";
@@ -391,6 +823,32 @@ const bool registered = [] {
             c.aheadFactor = factor;
             Register(prefix + "AheadFactor" + std::to_string(factor), c);
         }
+    }
+    // The passes' spacing: what each pass's track takes from the receiver's wandering error, the lags
+    // and the dead band.
+    {
+        const std::string prefix = "FieldAccuracyLimits/FivePasses/";
+        Case c = OnTheDriversLine(0.0);
+        c.noise = false;
+        RegisterLines(prefix + "NoNoise", c, Passes());
+        c = OnTheDriversLine(0.0);
+        c.latency = 0.0;
+        c.headingLag = 0.0;
+        RegisterLines(prefix + "NoPositionOrHeadingLag", c, Passes());
+        c = OnTheDriversLine(0.0);
+        c.deadBand = 0.0;
+        RegisterLines(prefix + "NoDeadBand", c, Passes());
+        c = OnTheDriversLine(0.0);
+        c.noise = false;
+        c.deadBand = 0.0;
+        RegisterLines(prefix + "NoNoiseNoDeadBand", c, Passes());
+        c = OnTheDriversLine(0.0);
+        c.noise = false;
+        c.steerLag = 0.0;
+        c.deadBand = 0.0;
+        c.latency = 0.0;
+        c.headingLag = 0.0;
+        RegisterLines(prefix + "NoNoiseNoLagsNoDeadBand", c, Passes());
     }
     Case slip = Slope(true);
     slip.slip = 0.05;

@@ -2,8 +2,11 @@
 
 #include "backend/BackendCom.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Node.h"
+#include "guidance/PathManager.h"
 #include "steering/BackendWheelMotor.h"
 #include "steering/Steering.h"
+#include "turns/panels/AutoTurnPanel.h"
 #include "vehicle/Vehicle.h"
 
 #include <asio.hpp>
@@ -157,6 +160,16 @@ void WorkScreenHarness::CutLink() {
 engine::Vector3 WorkScreenHarness::RealPosition() const {
     const engine::Vector3 world = screen->GetVehicle()->GetRealPivotPointPosition();
     return {world.x, world.z, world.y};
+}
+
+PathManager* WorkScreenHarness::Lines() const {
+    return screen ? screen->GetPathManager() : nullptr;
+}
+
+AutoTurnPanel* WorkScreenHarness::Turns() const {
+    if (!screen || !screen->Root()) return nullptr;
+    engine::Node* node = screen->Root()->Find("AutoTurn");
+    return node ? node->GetComponent<AutoTurnPanel>() : nullptr;
 }
 
 }  // namespace tarvisk::testing

@@ -22,6 +22,11 @@
 #include <optional>
 #include <string>
 
+namespace tarvisk {
+class AutoTurnPanel;
+class PathManager;
+}  // namespace tarvisk
+
 namespace tarvisk::testing {
 
 // The steering motor's link of the work screen with a count of the angles sent, so that a run can
@@ -80,6 +85,9 @@ public:
     void CutLink();
 
     hostsim::Simulator::Snapshot Sim() const { return sim->GetSnapshot(); }
+    // The screen's guidance lines and its headland-turn panel, while the screen is built (else null).
+    PathManager* Lines() const;
+    AutoTurnPanel* Turns() const;
     // The app's vehicle position in the work frame as the samples give it: (east, north).
     engine::Vector3 RealPosition() const;
 
