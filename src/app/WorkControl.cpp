@@ -4,6 +4,7 @@
 #include "app/IWorkFileStore.h"
 #include "app/IWorkScreenUi.h"
 #include "coverage/Actuator.h"
+#include "coverage/CultivationManager.h"
 #include "engine/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
@@ -149,13 +150,16 @@ void WorkControl::MigrateIfLegacy(WorkData& workData) {
 }
 
 void WorkControl::HandOff(const WorkData& workData) {
-    // No owner of boundaries, coverage, points or exclusion areas exists on this screen yet: their
-    // lists are carried unchanged from the load to every save. Whether the work had a list of lines
-    // is kept too, so that a work without one is not given an empty one.
+    // No owner of boundaries, points or exclusion areas exists on this screen yet: their lists are
+    // carried unchanged from the load to every save, and so is the coverage while no record takes it.
+    // Whether the work had a list of lines or of passes is kept too, so that a work without one is
+    // not given an empty one.
     carried.refPathList = workData.refPathList;
     if (pathManager && workData.refPathList) pathManager->DeserializeRefPaths(*workData.refPathList);
     carried.areaObjectList = workData.areaObjectList;
     carried.cultivationList = workData.cultivationList;
+    if (cultivationManager && workData.cultivationList)
+        cultivationManager->DeserializeCultivationObjects(*workData.cultivationList);
     carried.pointList = workData.pointList;
     carried.excludedList = workData.excludedList;
     if (workData.utmObject) {
@@ -191,6 +195,12 @@ WorkData WorkControl::CollectWorkData() {
     }
     workData.areaObjectList = carried.areaObjectList;
     workData.cultivationList = carried.cultivationList;
+    if (cultivationManager) {
+        // The coverage in progress belongs to this save.
+        cultivationManager->FlushData();
+        std::vector<SerializableCultivationObject> passes = cultivationManager->SerializeCultivationObjects();
+        if (!passes.empty() || carried.cultivationList) workData.cultivationList = std::move(passes);
+    }
     workData.pointList = carried.pointList;
     workData.excludedList = carried.excludedList;
     workData.utmObject = GetUtmObject();
@@ -270,6 +280,8 @@ void WorkControl::OnDisconnected() {
         std::lock_guard lock(linkMutex);
         startupSent = false;
     }
+    // No sample came while the link was down.
+    samplesDropped = true;
     if (ui) {
         for (auto set : {&IWorkScreenUi::SetGnssState, &IWorkScreenUi::SetImuState, &IWorkScreenUi::SetSteerState,
                          &IWorkScreenUi::SetSwitchState})
@@ -293,14 +305,18 @@ void WorkControl::OnDataStream(const DataStream& d) {
     }
     if (d.gnss == kDisconnected || d.gnss == "invalid-data") {
         if (ui) ui->SetCultivationButtonState(false);
+        samplesDropped = true;
         return;
     }
+    // The vehicle did not travel from its last usable position to this one as far as anyone knows:
+    // a sample without elapsed time makes it jump there, which the coverage record does not bridge.
+    const float deltaTime = samplesDropped.exchange(false) ? 0.0f : d.deltaTime;
     if (ui) {
         ui->SetCultivationButtonState(true);
         ui->SetRevButtonState(d.reverse);
     }
     if (compensator) {
-        compensator->SetAntennaRealPos({d.x, d.y, d.z}, {d.roll, d.pitch, d.yaw}, d.deltaTime);
+        compensator->SetAntennaRealPos({d.x, d.y, d.z}, {d.roll, d.pitch, d.yaw}, deltaTime);
         compensator->SetDistanceLag(d.distanceLag);
     }
     if (steering) steering->Steer();

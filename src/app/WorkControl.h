@@ -16,6 +16,7 @@ namespace tarvisk {
 
 class Actuator;
 class Compensator;
+class CultivationManager;
 class IBackendLink;
 class IWorkFileStore;
 class IWorkScreenUi;
@@ -56,6 +57,8 @@ public:
     Actuator* actuator = nullptr;
     // The guidance lines; while missing, the work's lines are carried unchanged from load to save.
     PathManager* pathManager = nullptr;
+    // The coverage record; while missing, the work's coverage is carried unchanged from load to save.
+    CultivationManager* cultivationManager = nullptr;
 
     // Sub-path of the open work in the store; absent when no work is open. Set by Start.
     std::optional<std::string> workName;
@@ -134,6 +137,8 @@ private:
     std::optional<std::string> gnssMac;    // the latest known GNSS box MAC
     std::optional<std::string> macToStore; // reported on a worker thread, stored on the main loop
     std::atomic<bool> utmSavePending{false};
+    // Samples were dropped as unusable: the next usable one is a jump, not travel across the outage.
+    std::atomic<bool> samplesDropped{false};
 
     // Serialises the start-up records and tells whether they went out on the current connection.
     std::mutex linkMutex;

@@ -12,6 +12,8 @@
 #include "backend/panels/TelemetryActivationCtrl.h"
 #include "backend/BackendCom.h"
 #include "coverage/Actuator.h"
+#include "coverage/CultivationManager.h"
+#include "coverage/CultivationObject.h"
 #include "coverage/CurtainObject.h"
 #include "coverage/ImplementTemplates.h"
 #include "coverage/MeshHolder.h"
@@ -79,6 +81,7 @@ void WorkScreen::RegisterTemplates(engine::Engine& engine) {
              ImplementTemplates::RegisterTemplates);
     FillGaps(templates, {SectionTemplates::sectionObjectName}, SectionTemplates::RegisterTemplate);
     FillGaps(templates, {PathObject::templateName, MeshHolder::templateName}, PathObject::RegisterTemplate);
+    FillGaps(templates, {CultivationObject::templateName}, CultivationObject::RegisterTemplate);
 }
 
 void WorkScreen::Build() {
@@ -104,6 +107,12 @@ void WorkScreen::Build() {
     if (vehicle) actuator = Actuator::Create(*root, *vehicle, settings, Actuator::SendThrough(*backendCom));
     if (vehicle) compensator = std::make_unique<Compensator>(vehicle, actuator);
     status.vehicle = vehicle;
+
+    // The coverage record; its strips are the "Cultivation" surfaces the sections' rays meet.
+    engine::Node& coverageNode = scene.CreateNode("CultivationManager", root);
+    cultivationManager = &coverageNode.AddComponent<CultivationManager>();
+    cultivationManager->actuator = actuator;
+    cultivationManager->vehicle = vehicle;
 
     IWorkScreenUi* ui = options.ui;
     MainBar* screenMainBar = nullptr;
@@ -159,6 +168,7 @@ void WorkScreen::Build() {
     workControl->steering = steering;
     workControl->actuator = actuator;
     workControl->pathManager = pathManager;
+    workControl->cultivationManager = cultivationManager;
 
     // The back key asks before leaving; the quit dialog saves first (not for a viewed work).
     engine::Control& canvas = eng.controls().root();
@@ -232,6 +242,7 @@ void WorkScreen::TearDown() {
     mainBoundary = nullptr;
     vehicle = nullptr;
     actuator = nullptr;
+    cultivationManager = nullptr;
     steering = nullptr;
     pathManager = nullptr;
     workControl = nullptr;

@@ -16,6 +16,7 @@ class Node;
 }  // namespace engine
 
 class Actuator;
+class CultivationManager;
 class BackendCom;
 class BackendComLink;
 class BackendWheelMotor;
@@ -80,6 +81,7 @@ public:
     engine::Node* MainBoundary() const { return mainBoundary; }
     Vehicle* GetVehicle() const { return vehicle; }
     Actuator* GetActuator() const { return actuator; }
+    CultivationManager* GetCultivationManager() const { return cultivationManager; }
     Steering* GetSteering() const { return steering; }
     PathManager* GetPathManager() const { return pathManager; }
     WorkControl* GetWorkControl() const { return workControl; }
@@ -113,6 +115,7 @@ private:
     engine::Node* mainBoundary = nullptr;
     Vehicle* vehicle = nullptr;
     Actuator* actuator = nullptr;
+    CultivationManager* cultivationManager = nullptr;
     Steering* steering = nullptr;
     PathManager* pathManager = nullptr;
     WorkControl* workControl = nullptr;

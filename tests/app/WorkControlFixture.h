@@ -9,6 +9,9 @@
 #include "app/WorkStorageFiles.h"
 #include "backend/IBackendCom.h"
 #include "coverage/Actuator.h"
+#include "coverage/CultivationManager.h"
+#include "coverage/CultivationObject.h"
+#include "coverage/MeshHolder.h"
 #include "engine/Engine.h"
 #include "engine/io/DataDirectory.h"
 #include "engine/io/Files.h"
@@ -239,6 +242,11 @@ protected:
         pathManager->vehicle = vehicle;
         pathManager->actuator = actuator;
         pathManager->steering = steering;
+        MeshHolder::RegisterTemplate(eng.templates());
+        CultivationObject::RegisterTemplate(eng.templates());
+        cultivationManager = &eng.scene().CreateNode("CultivationManager", &root).AddComponent<CultivationManager>();
+        cultivationManager->actuator = actuator;
+        cultivationManager->vehicle = vehicle;
         control = &eng.scene().CreateNode("WorkControl", &root).AddComponent<WorkControl>();
         control->settings = &settings;
         control->backendCom = &link;
@@ -248,6 +256,7 @@ protected:
         control->steering = steering;
         control->actuator = actuator;
         control->pathManager = pathManager;
+        control->cultivationManager = cultivationManager;
     }
     void Open(std::optional<std::string> workName = workFile, IWorkFileStore* storeOverride = nullptr) {
         settings.SetWorkFileName(std::move(workName));
@@ -327,6 +336,7 @@ protected:
     std::unique_ptr<Compensator> compensator;
     Steering* steering = nullptr;
     PathManager* pathManager = nullptr;
+    CultivationManager* cultivationManager = nullptr;
     WorkControl* control = nullptr;
     mutable std::mutex relaysMutex;
     std::vector<std::vector<std::int32_t>> relaysSent;
