@@ -204,11 +204,11 @@ Moments Over(const std::vector<double>& error, std::size_t from) {
     return m;
 }
 
-// One drive: launch, wait for the fix and the motor, engage on the line, drive on, measure.
-std::optional<Figures> Drive(const Case& c, std::string& error) {
-    WorkScreenHarness rig;
-    Figures f;
-    f.models = Apply(c, rig.scenario);
+// Sets the rig up for the case (its models, the look-ahead, the vehicle), launches it, waits up to ten
+// seconds for the fix and the motor and two more for them to steady. Nothing, with `error` set, when the
+// launch fails; otherwise whether the fix and the motor came, with `models` the label of the models.
+std::optional<bool> LaunchReady(const Case& c, WorkScreenHarness& rig, std::string& models, std::string& error) {
+    models = Apply(c, rig.scenario);
     if (c.aheadFactor) rig.settings.SetSteerAheadFactor(*c.aheadFactor);
     // The app's vehicle is the simulator's: the default configuration's dimensions are the scenario's
     // antenna, and the calibration has found the IMU's mounting error, or has not been run.
@@ -228,7 +228,17 @@ std::optional<Figures> Drive(const Case& c, std::string& error) {
         },
         10.0);
     rig.RunFor(2.0);  // the fix and the driver's line steady
-    if (!ready || rig.Failed()) {
+    return ready;
+}
+
+// One drive: launch, wait for the fix and the motor, engage on the line, drive on, measure.
+std::optional<Figures> Drive(const Case& c, std::string& error) {
+    WorkScreenHarness rig;
+    Figures f;
+    const std::optional<bool> ready = LaunchReady(c, rig, f.models, error);
+    if (!ready) return std::nullopt;
+    Steering& steering = *rig.screen->GetSteering();
+    if (!*ready || rig.Failed()) {
         error = rig.Failed() ? rig.Failure() : "no fix or no motor";
         return std::nullopt;
     }
@@ -417,27 +427,12 @@ struct LineRun {
 std::optional<LineRun> DriveLines(const Case& c, const LinePlan& plan, std::string& error) {
     WorkScreenHarness rig;
     LineRun run;
-    run.models = Apply(c, rig.scenario);
-    if (c.aheadFactor) rig.settings.SetSteerAheadFactor(*c.aheadFactor);
-    rig.settings.SetAntennaHeight(static_cast<float>(rig.scenario.antenna.height));
-    rig.settings.SetAntennaOffset(static_cast<float>(rig.scenario.antenna.offset));
-    rig.settings.SetImuRollOffset(c.imuCalibrated ? static_cast<float>(rig.scenario.imu.rollOffset) : 0.0f);
-    if (!rig.Launch()) {
-        error = rig.Failure();
-        return std::nullopt;
-    }
+    const std::optional<bool> ready = LaunchReady(c, rig, run.models, error);
+    if (!ready) return std::nullopt;
     Steering& steering = *rig.screen->GetSteering();
     PathManager& lines = *rig.Lines();
     AutoTurnPanel* turns = rig.Turns();
-    const bool ready = rig.RunUntil(
-        [&] {
-            return rig.screen->Status().Get().cultivationButtonState &&
-                   rig.Sim().gnss == tarvisk::hostsim::SimDevice::Link::Connected &&
-                   steering.GetSteeringState() != SteeringState::disconnected;
-        },
-        10.0);
-    rig.RunFor(2.0);
-    if (!ready || rig.Failed() || !turns) {
+    if (!*ready || rig.Failed() || !turns) {
         error = rig.Failed() ? rig.Failure() : "no fix, no motor or no turn panel";
         return std::nullopt;
     }

@@ -2,7 +2,6 @@
 
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
-#include "engine/nrbf/NrbfFile.h"
 #include "storage/StorageFiles.h"
 #include "storage/StoragePaths.h"
 #include "storage/WorkDataReader.h"
@@ -105,39 +104,29 @@ std::optional<WorkData> BinarySerializer::Load(const fs::path& filePath) {
         std::lock_guard lock(FileLock());
         const fs::path temporary = MakeTempFilePath(filePath);
         if (temporary != filePath && StorageFiles::Exists(temporary)) {
-            // Read with the size cap: a file far larger than any work is refused, not read whole.
-            std::optional<std::vector<std::uint8_t>> bytes;
-            std::string tooLarge;
             try {
-                bytes = engine::NrbfFile::Read(temporary, WorkDataReader::kMaxFileBytes, "work file");
-            } catch (const std::exception& error) {
-                tooLarge = error.what();
-            }
-            if (!tooLarge.empty() || !bytes || !bytes->empty()) {
-                try {
-                    if (!tooLarge.empty()) throw std::runtime_error(tooLarge);
-                    if (!bytes) throw std::runtime_error("cannot read " + temporary.string());
-                    WorkData data = WorkDataReader::Read(*bytes);
+                // Read with the size cap: a file far larger than any work is refused, not read whole.
+                const std::vector<std::uint8_t> bytes = WorkDataReader::ReadFile(temporary);
+                if (!bytes.empty()) {
+                    WorkData data = WorkDataReader::Read(bytes);
                     FileResult restored = StorageFiles::Replace(temporary, filePath);
                     if (restored) restored = Files::SyncFolder(FolderOf(filePath));
                     if (restored) Log::Info("Recovered valid save from temp file: " + temporary.string());
                     else Log::Warning("Recovered save could not replace the work file: " + restored.error);
                     return data;
-                } catch (const std::exception& error) {
-                    Log::Warning(std::string("Temp file is corrupted, ignoring it: ") + error.what());
-                    // Without a work file the damaged temporary file is all there is: keep it aside.
-                    if (StorageFiles::Exists(filePath)) StorageFiles::RemoveFile(temporary);
-                    else if (IsRegularFile(temporary)) SetAside(temporary);
                 }
+            } catch (const std::exception& error) {
+                Log::Warning(std::string("Temp file is corrupted, ignoring it: ") + error.what());
+                // Without a work file the damaged temporary file is all there is: keep it aside.
+                if (StorageFiles::Exists(filePath)) StorageFiles::RemoveFile(temporary);
+                else if (IsRegularFile(temporary)) SetAside(temporary);
             }
         }
         if (!StorageFiles::Exists(filePath) || (IsRegularFile(filePath) && SizeOf(filePath) == 0)) return std::nullopt;
         try {
-            std::optional<std::vector<std::uint8_t>> bytes =
-                engine::NrbfFile::Read(filePath, WorkDataReader::kMaxFileBytes, "work file");
-            if (!bytes) throw std::runtime_error("cannot read " + filePath.string());
-            if (bytes->empty()) return std::nullopt;
-            WorkData data = WorkDataReader::Read(*bytes);
+            const std::vector<std::uint8_t> bytes = WorkDataReader::ReadFile(filePath);
+            if (bytes.empty()) return std::nullopt;
+            WorkData data = WorkDataReader::Read(bytes);
             Log::Info("Data read from main file: " + filePath.string());
             return data;
         } catch (const std::exception& error) {

@@ -220,14 +220,16 @@ private:
                            NrbfPrimitiveCodec::Load<float>(body + offsets[1]),
                            NrbfPrimitiveCodec::Load<float>(body + offsets[2]));
         }
-        const float* found[3] = {nullptr, nullptr, nullptr};
+        bool found[3] = {false, false, false};
         Vector3 v;
+        float* const targets[3] = {&v.x, &v.y, &v.z};
         stream.Members(value, [&](std::size_t i, const NrbfNode& member) {
-            float* target = static_cast<int>(i) == x ? &v.x : static_cast<int>(i) == y ? &v.y : static_cast<int>(i) == z ? &v.z : nullptr;
-            if (!target || !member.IsPrimitive()) return;
+            const int at = static_cast<int>(i);
+            const int k = at == x ? 0 : at == y ? 1 : at == z ? 2 : -1;
+            if (k < 0 || !member.IsPrimitive()) return;
             if (const float* f = member.primitive.TryGet<float>()) {
-                *target = *f;
-                found[target == &v.x ? 0 : target == &v.y ? 1 : 2] = f;
+                *targets[k] = *f;
+                found[k] = true;
             }
         });
         if (!found[0] || !found[1] || !found[2]) return std::nullopt;
@@ -243,20 +245,16 @@ private:
         if (x < 0 || y < 0 || z < 0) return;
         const int last = std::max({x, y, z});
         std::size_t at = 0;
-        std::size_t found[3] = {0, 0, 0};
         for (int i = 0; i <= last; ++i) {
             const engine::NrbfTypeInfo& type = info->members[static_cast<std::size_t>(i)].type;
             std::size_t size = type.binaryType == NrbfBinaryType::Primitive ? NrbfTypeInfo::PrimitiveSize(type.primitiveType) : 0;
             if (size == 0) return;
             if (i == x || i == y || i == z) {
                 if (type.primitiveType != NrbfPrimitiveType::Single) return;
-                found[i == x ? 0 : i == y ? 1 : 2] = at;
+                offsets[i == x ? 0 : i == y ? 1 : 2] = at;
             }
             at += size;
         }
-        offsets[0] = found[0];
-        offsets[1] = found[1];
-        offsets[2] = found[2];
         fixed = true;
     }
 

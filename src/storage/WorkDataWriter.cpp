@@ -2,6 +2,7 @@
 
 #include "engine/nrbf/NrbfError.h"
 #include "engine/nrbf/NrbfList.h"
+#include "engine/nrbf/NrbfRecords.h"
 #include "engine/nrbf/NrbfTypeInfo.h"
 #include "storage/SerializationSurrogates.h"
 
@@ -24,19 +25,7 @@ using engine::Vector3;
 
 namespace {
 
-enum Record : std::uint8_t {
-    kHeader = 0,
-    kClassWithId = 1,
-    kSystemClassWithMembersAndTypes = 4,
-    kClassWithMembersAndTypes = 5,
-    kBinaryObjectString = 6,
-    kBinaryArray = 7,
-    kMemberReference = 9,
-    kObjectNull = 10,
-    kMessageEnd = 11,
-    kBinaryLibrary = 12,
-    kArraySinglePrimitive = 15,
-};
+using namespace engine::nrbf_detail;
 
 // Every class the stream can hold; the first object of each gets the full record.
 enum Class : std::size_t {

@@ -26,6 +26,14 @@ NumberField::NumberField(engine::Control& parent, std::string name, Range range)
 }
 
 std::optional<float> NumberField::Parse(std::string_view text, bool decimalComma) {
+    const std::optional<double> value = ParseDouble(text, decimalComma);
+    if (!value) return std::nullopt;
+    const float result = static_cast<float>(*value);
+    if (!std::isfinite(result)) return std::nullopt;
+    return result;
+}
+
+std::optional<double> NumberField::ParseDouble(std::string_view text, bool decimalComma) {
     const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
@@ -50,10 +58,8 @@ std::optional<float> NumberField::Parse(std::string_view text, bool decimalComma
     if (!digit) return std::nullopt;
     double value = 0.0;
     const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value, std::chars_format::fixed);
-    if (ec != std::errc() || end != plain.data() + plain.size()) return std::nullopt;
-    const float result = static_cast<float>(value);
-    if (!std::isfinite(result)) return std::nullopt;
-    return result;
+    if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 bool NumberField::UsesDecimalComma(const std::string& language) { return language.rfind("pl", 0) == 0; }

@@ -41,6 +41,9 @@ public:
     // (the point, and the comma when `decimalComma`), a digit at least. No exponent, no digit grouping;
     // a number too large for a float is refused.
     static std::optional<float> Parse(std::string_view text, bool decimalComma);
+    // The same rules at double precision (a latitude kept as a float would be off by decimetres); only
+    // a number too large for a double is refused.
+    static std::optional<double> ParseDouble(std::string_view text, bool decimalComma);
     // The interface languages that write a decimal comma.
     static bool UsesDecimalComma(const std::string& language);
     // The value's shortest text, with the comma as decimal separator when `decimalComma`.

@@ -7,11 +7,10 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "settings/LangResolver.h"
+#include "storage/StoragePaths.h"
 #include "storage/WorkStorage.h"
 #include "ui/DialogControls.h"
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <ctime>
 
@@ -67,13 +66,10 @@ void TopBar::SetWork(const std::string& workFileName, bool archiveMode) {
 }
 
 std::string TopBar::WorkDisplayName(const std::string& workFileName) {
-    const std::string_view extension = WorkStorage::extension;
-    if (workFileName.size() <= extension.size()) return workFileName;
-    const std::string_view tail = std::string_view(workFileName).substr(workFileName.size() - extension.size());
-    const bool isExtension = std::equal(tail.begin(), tail.end(), extension.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
-    return isExtension ? workFileName.substr(0, workFileName.size() - extension.size()) : workFileName;
+    const std::size_t extensionSize = WorkStorage::extension.size();
+    if (workFileName.size() <= extensionSize || !StoragePaths::HasExtensionIgnoringCase(workFileName, WorkStorage::extension))
+        return workFileName;
+    return workFileName.substr(0, workFileName.size() - extensionSize);
 }
 
 void TopBar::Store(std::string States::*field, const std::string& value) {

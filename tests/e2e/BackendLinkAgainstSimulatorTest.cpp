@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <asio.hpp>
-
 #include "backend/BackendCom.h"
 #include "engine/log/LogCapture.h"
 #include "engine/time/ManualClock.h"
@@ -9,19 +7,14 @@
 #include "hostsim/Scenario.h"
 #include "hostsim/Simulator.h"
 #include "support/core/RecordingListener.h"
+#include "support/e2e/TcpLineTap.h"
 
 namespace tarvisk {
 namespace {
 
 using hostsim::Scenario;
 using hostsim::Simulator;
-
-// A free loopback UDP port for the app: the simulator must know it before either side starts.
-std::uint16_t FreeUdpPort() {
-    asio::io_context io;
-    asio::ip::udp::socket s(io, asio::ip::udp::endpoint(asio::ip::address_v4::loopback(), 0));
-    return s.local_endpoint().port();
-}
+using testing::FreeUdpPort;
 
 // The app's own link code and the simulated backend each build and parse the records with their
 // own code; here they must understand each other.

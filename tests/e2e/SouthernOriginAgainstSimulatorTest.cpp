@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <asio.hpp>
-
 #include "backend/BackendCom.h"
 #include "backend/BackendComListener.h"
 #include "engine/time/ManualClock.h"
@@ -10,6 +8,7 @@
 #include "hostsim/ScenarioLoader.h"
 #include "hostsim/Simulator.h"
 #include "hostsim/UtmProjection.h"
+#include "support/e2e/TcpLineTap.h"
 
 #include <chrono>
 #include <cmath>
@@ -24,6 +23,7 @@ namespace {
 
 using hostsim::Scenario;
 using hostsim::Simulator;
+using testing::FreeUdpPort;
 
 // Keeps the last proposed origin and position sample.
 class LastRecords final : public BackendComListener {
@@ -56,12 +56,6 @@ public:
     DataStream sample;
     std::size_t samples = 0;
 };
-
-std::uint16_t FreeUdpPort() {
-    asio::io_context io;
-    asio::ip::udp::socket s(io, asio::ip::udp::endpoint(asio::ip::address_v4::loopback(), 0));
-    return s.local_endpoint().port();
-}
 
 // A work-frame position in latitude/longitude as the app computes it: the work frame is the UTM grid
 // offset from the origin and turned by the origin's convergence.

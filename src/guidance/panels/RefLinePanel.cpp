@@ -33,26 +33,9 @@ bool Blank(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
 }
 
-// The field's number at full precision: a latitude kept as a float would be off by decimetres. The
-// field's own rules decide what counts as a number.
+// The field's number at full precision: a latitude kept as a float would be off by decimetres.
 std::optional<double> ParseDegrees(const NumberField& field) {
-    const std::string& text = field.input->text();
-    if (!NumberField::Parse(text, field.DecimalComma())) return std::nullopt;
-    std::string plain;
-    for (char c : text) {
-        if (std::isspace(static_cast<unsigned char>(c)) || c == '+') continue;
-        plain += c == ',' ? '.' : c;
-    }
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value, std::chars_format::fixed);
-    if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
-std::string Shortest(float value) {
-    char text[32];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    return ec == std::errc() ? std::string(text, end) : std::string();
+    return NumberField::ParseDouble(field.input->text(), field.DecimalComma());
 }
 
 std::string Fixed8(double value) {
@@ -481,8 +464,8 @@ void RefLinePanel::NewGeoLineAcceptClick() {
     const std::array<double, 4> c = *TypedCoordinates();
     const Vector3 a = LatLonToWorld(*frame, c[0], c[1]);
     const Vector3 b = LatLonToWorld(*frame, c[2], c[3]);
-    engine::Log::Info("Point A:" + Shortest(a.x) + ", " + Shortest(a.z));
-    engine::Log::Info("Point B:" + Shortest(b.x) + ", " + Shortest(b.z));
+    engine::Log::Info("Point A:" + NumberField::Format(a.x, false) + ", " + NumberField::Format(a.z, false));
+    engine::Log::Info("Point B:" + NumberField::Format(b.x, false) + ", " + NumberField::Format(b.z, false));
     const std::string name = geoNameInput->text();
     const std::array<Vector3, 2> points{a, b};
     const PathManager::LineError error = pathManager.CreateReferenceLine(points, name);

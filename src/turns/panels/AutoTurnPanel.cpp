@@ -302,7 +302,7 @@ void AutoTurnPanel::ComputeTurnPath() {
     request.driveHeading = driveHeading;
     request.turnForward = turnForward;
     request.turningRadius = turningRadius;
-    const std::int32_t generation = computeGeneration.load();
+    const std::int32_t generation = computeGeneration;
 
     worker.Start([this, request = std::move(request), generation] {
         WorkerResult result;
@@ -317,7 +317,7 @@ void AutoTurnPanel::CollectWorker(bool wait) {
     if (!collected) return;
     WorkerResult result = std::move(*collected);
     // A result for a dropped preview, a reset or an accepted turn is not taken; none keeps the preview.
-    if (!result.path || !computationAllowed || IsTurnUnderWay() || result.generation != computeGeneration.load())
+    if (!result.path || !computationAllowed || IsTurnUnderWay() || result.generation != computeGeneration)
         return;
     turnLine = std::move(result.path);
     pathToRender = true;

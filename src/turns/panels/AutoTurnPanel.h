@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -92,7 +91,7 @@ public:
     bool threadOngoing() const { return worker.Running(); }
     bool pathToRender = false;
     bool computationAllowed = false;
-    std::atomic<std::int32_t> computeGeneration{0};
+    std::int32_t computeGeneration = 0;
     float turningRadius = 0.0f;
     bool turnForward = false;
     bool turnDirectionForward = false;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include <asio/connect.hpp>
+#include <asio/ip/udp.hpp>
 #include <asio/post.hpp>
 #include <asio/write.hpp>
 #include <nlohmann/json.hpp>
@@ -11,6 +12,12 @@
 namespace tarvisk::testing {
 
 using asio::ip::tcp;
+
+std::uint16_t FreeUdpPort() {
+    asio::io_context io;
+    asio::ip::udp::socket s(io, asio::ip::udp::endpoint(asio::ip::address_v4::loopback(), 0));
+    return s.local_endpoint().port();
+}
 
 struct TcpLineTap::Pair {
     explicit Pair(asio::io_context& io) : app(io), backend(io) {}

@@ -13,6 +13,9 @@
 
 namespace tarvisk::testing {
 
+// A free loopback UDP port for the app: the simulator must know it before either side starts.
+std::uint16_t FreeUdpPort();
+
 // A TCP relay on loopback between the app and the backend: it passes every byte both ways and keeps
 // the app's lines in the order they were sent, which the backend's record counts cannot tell. It can
 // also cut the connection, as a lost link does.

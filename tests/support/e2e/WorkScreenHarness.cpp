@@ -9,20 +9,9 @@
 #include "turns/panels/AutoTurnPanel.h"
 #include "vehicle/Vehicle.h"
 
-#include <asio.hpp>
-
 #include <map>
 
 namespace tarvisk::testing {
-namespace {
-
-std::uint16_t FreeUdpPort() {
-    asio::io_context io;
-    asio::ip::udp::socket s(io, asio::ip::udp::endpoint(asio::ip::address_v4::loopback(), 0));
-    return s.local_endpoint().port();
-}
-
-}  // namespace
 
 hostsim::Scenario WorkScreenHarness::Quiet() {
     return hostsim::Scenario::Default().WithoutNoise();
