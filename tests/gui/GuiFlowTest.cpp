@@ -178,6 +178,22 @@ TEST_F(GuiFlow, CreatesAWorkDrivesAndLeavesThroughTheQuitDialog) {
     Tap("Canvas/EntryMenu/NewWorkButton");
     ASSERT_TRUE(WaitFor([&] { return Item("Canvas/NewWorkModal/AcceptButton") != nullptr; }));
     Shot("new-work-dialog");
+    // A name the store refuses says why beside the field while it is typed, and Create stays off.
+    const QString nameInput = QStringLiteral("Canvas/NewWorkModal/NameInput");
+    const QString reason = QStringLiteral("Canvas/NewWorkModal/NameReasonText");
+    const QString proposedName = app->Bridge().text(nameInput);
+    Tap(nameInput);
+    QTest::keyClick(window, Qt::Key_End);
+    QTest::keyClick(window, '/');
+    ASSERT_TRUE(WaitFor([&] { return app->Bridge().visible(reason) && !app->Bridge().text(reason).isEmpty(); }))
+        << "no reason for " << app->Bridge().text(nameInput).toStdString();
+    EXPECT_FALSE(app->Bridge().interactable(QStringLiteral("Canvas/NewWorkModal/AcceptButton")));
+    Shot("new-work-name-refused");
+    QTest::keyClick(window, Qt::Key_Backspace);
+    ASSERT_TRUE(WaitFor([&] {
+        return app->Bridge().text(nameInput) == proposedName &&
+               app->Bridge().interactable(QStringLiteral("Canvas/NewWorkModal/AcceptButton"));
+    }));
     Tap("Canvas/NewWorkModal/AcceptButton");
     ASSERT_TRUE(OnScreen("MainScene"));
     ExpectAllControlsBound("MainScene");
