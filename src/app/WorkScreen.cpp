@@ -191,7 +191,10 @@ void WorkScreen::Build() {
     refLinePanel.utmSource = [control = workControl] { return control->GetUtmObject(); };
     if (screenMainBar) {
         refLinePanel.mainBarButton = screenMainBar->refLineButton;
-        screenMainBar->refLinePanelToggled.AddListener([panel = &refLinePanel] { panel->TogglePanel(); });
+        screenMainBar->RegisterFeature(MainBar::Feature::RefLine,
+                                       {[panel = &refLinePanel] { panel->TogglePanel(); },
+                                        [panel = &refLinePanel] { return panel->featureActive; },
+                                        [panel = &refLinePanel] { panel->PanelClose(); }});
     }
 
     // The headland turns, shown while auto-steer is engaged; a change of width or shift rebuilds the target.

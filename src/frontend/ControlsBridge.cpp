@@ -11,6 +11,9 @@
 #include "engine/controls/Toggle.h"
 #include "settings/LangResolver.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
 namespace tarvisk::frontend {
 namespace {
 
@@ -213,6 +216,13 @@ QString ControlsBridge::lang(const QString& identifier, const QString& fallback)
     if (!LangResolver::self) return fallback;
     const auto translated = LangResolver::self->Translate(identifier.toStdString());
     return translated ? QString::fromStdString(*translated) : fallback;
+}
+
+QString ControlsBridge::viewFor(const QString& name) const {
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z][A-Za-z0-9]*$"));
+    if (!plainName.match(name).hasMatch()) return {};
+    const QString file = name + QStringLiteral(".qml");
+    return QFile::exists(QStringLiteral(":/qml/") + file) ? file : QString();
 }
 
 bool ControlsBridge::press(const QString& path) {

@@ -68,6 +68,9 @@ public:
     Q_INVOKABLE qreal referenceHeight() const;
     // The translation of a caption the QML itself shows, or `fallback` when the language has none.
     Q_INVOKABLE QString lang(const QString& identifier, const QString& fallback) const;
+    // The hand-made view of a canvas child: "<name>.qml" when the front end has one by that name,
+    // otherwise empty (the child is then drawn from its control tree).
+    Q_INVOKABLE QString viewFor(const QString& name) const;
 
     // The user presses a Button (or taps a Toggle); true when the control took it.
     Q_INVOKABLE bool press(const QString& path);

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace tarvisk {
 
@@ -102,7 +103,12 @@ MainBar::MainBar(engine::Control& parent) {
     startButton = &root->Add<engine::Button>("StartButton");
     stopButton = &root->Add<engine::Button>("StopButton");
     infoButton = &root->Add<engine::Button>("InfoButton");
-    refLineButton = &root->Add<engine::Button>("RefLineButton");
+    for (int i = 0; i < featureCount; ++i) {
+        featureButtons[i] = &root->Add<engine::Button>(featureButtonNames[i]);
+        featureButtons[i]->SetInteractable(false);
+        featureButtons[i]->onClick.AddListener([this, i] { ToggleFeature(static_cast<Feature>(i)); });
+    }
+    refLineButton = featureButtons[static_cast<int>(Feature::RefLine)];
     speedText = &root->Add<engine::Text>("SpeedText");
     areaText = &root->Add<engine::Text>("AreaText");
     efficiencyText = &root->Add<engine::Text>("EfficiencyText");
@@ -171,7 +177,6 @@ MainBar::MainBar(engine::Control& parent) {
     startButton->onClick.AddListener([this] { StartCultivation(); });
     stopButton->onClick.AddListener([this] { StopCultivation(); });
     infoButton->onClick.AddListener([this] { OpenInfoModal(); });
-    refLineButton->onClick.AddListener([this] { ToggleRefLinePanel(); });
     editWidthButton.onClick.AddListener([this] { ShowEditWidthPanel(); });
     editShiftButton.onClick.AddListener([this] { ShowEditShiftPanel(); });
     removeButton->onClick.AddListener([this] { ShowInfoRemoveModal(); });
@@ -346,7 +351,25 @@ bool MainBar::ActuatorHasShift() const { return actuator && std::fabs(actuator->
 
 void MainBar::RefreshPathGeometry() { pathGeometryChanged.Invoke(); }
 
-void MainBar::ToggleRefLinePanel() { refLinePanelToggled.Invoke(); }
+void MainBar::RegisterFeature(Feature feature, FeatureHandler handler) {
+    const int i = static_cast<int>(feature);
+    featureButtons[i]->SetInteractable(static_cast<bool>(handler.toggle));
+    featureHandlers[i] = std::move(handler);
+}
+
+engine::Button& MainBar::FeatureButton(Feature feature) const { return *featureButtons[static_cast<int>(feature)]; }
+
+void MainBar::ToggleFeature(Feature feature) {
+    const int i = static_cast<int>(feature);
+    if (!featureHandlers[i].toggle) return;
+    constexpr int sidePanels = static_cast<int>(Feature::ExcludedArea) + 1;
+    if (i < sidePanels)
+        for (int other = 0; other < sidePanels; ++other) {
+            const FeatureHandler& handler = featureHandlers[other];
+            if (other != i && handler.isOpen && handler.close && handler.isOpen()) handler.close();
+        }
+    featureHandlers[i].toggle();
+}
 
 void MainBar::OpenInfoModal() {
     UpdateInfoPanel();

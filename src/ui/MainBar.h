@@ -4,7 +4,10 @@
 #include "engine/scene/Component.h"
 #include "storage/SerializableMiscDetails.h"
 
+#include <array>
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,7 +31,9 @@ class Vehicle;
 // the edit panels of the implement's working width and side shift.
 //
 // Controls, under the parent given (the canvas), all under "MainBar":
-//   "StartButton", "StopButton", "InfoButton", "RefLineButton", the texts "SpeedText", "AreaText", "EfficiencyText";
+//   "StartButton", "StopButton", "InfoButton", the feature buttons (featureButtonNames: "RefLineButton",
+//     "AreaOutlineButton", "PointsButton", "ExcludedAreaButton", "CultivationRefButton", "CameraButton",
+//     "ImportButton", "ExportButton", "MapLayersButton"), the texts "SpeedText", "AreaText", "EfficiencyText";
 //   "InfoWindow" with the texts "AreaText", "DistanceText", "CultivationTimeText",
 //     "EfficientWorkTimeText", "TotalWorkTimeText", "TravelSpeedText", "CultivationTempoText",
 //     "WorkingWidthText", "SideShiftText" and the buttons "EditWidthButton", "EditShiftButton",
@@ -64,6 +69,31 @@ public:
 
     static constexpr const char* rootName = "MainBar";
 
+    // The feature panels behind the bar's buttons. The first four (guidance lines, field areas, points,
+    // exclusion areas) share the screen's side: opening one closes the other three.
+    enum class Feature : std::int32_t {
+        RefLine,
+        AreaOutline,
+        Points,
+        ExcludedArea,
+        CultivationRef,
+        Camera,
+        Import,
+        Export,
+        MapLayers,
+    };
+    static constexpr int featureCount = 9;
+    static constexpr std::array<const char*, featureCount> featureButtonNames = {
+        "RefLineButton", "AreaOutlineButton", "PointsButton", "ExcludedAreaButton", "CultivationRefButton",
+        "CameraButton", "ImportButton", "ExportButton", "MapLayersButton"};
+    // What the bar needs of a feature: its toggle, and (for the four side panels) whether it is open and
+    // how to close it. A button with no handler stays greyed: that feature is not on this screen.
+    struct FeatureHandler {
+        std::function<void()> toggle;
+        std::function<bool()> isOpen;
+        std::function<void()> close;
+    };
+
     static constexpr const char* TIME_FORMAT = "{0:D2}h {1:D2}m {2:D2}s";
     static constexpr const char* SPEED_FORMAT = "{0:0.0} km/h";
     static constexpr const char* WORK_TEMPO_FORMAT = "{0:0.000} ha/h";
@@ -89,8 +119,6 @@ public:
     // Run after the implement's width or shift changed, for whoever keeps geometry derived from them
     // (the followed line's closest-point cache, the headland turn).
     engine::ListenerList<> pathGeometryChanged;
-    // Run by the line button ("RefLineButton"): the guidance-line panel opens or closes.
-    engine::ListenerList<> refLinePanelToggled;
 
     // The work's running totals; main loop.
     SerializableMiscDetails miscDetails = SerializableMiscDetails::init();
@@ -131,7 +159,18 @@ public:
     // One counter step: every refreshPeriod from refreshPeriod after Start, unless the work is only viewed.
     void IncrementTimers();
     void RefreshPathGeometry();
-    void ToggleRefLinePanel();
+
+    // A feature puts itself behind its button, which then becomes pressable; registering again replaces it.
+    void RegisterFeature(Feature feature, FeatureHandler handler);
+    engine::Button& FeatureButton(Feature feature) const;
+    // Closes the other side panels when `feature` is one of them, then runs its toggle.
+    void ToggleFeature(Feature feature);
+    void ToggleRefLinePanel() { ToggleFeature(Feature::RefLine); }
+    void ToggleAreaOutlinePanel() { ToggleFeature(Feature::AreaOutline); }
+    void TogglePointsPanel() { ToggleFeature(Feature::Points); }
+    void ToggleExcludedAreaPanel() { ToggleFeature(Feature::ExcludedArea); }
+    void ToggleCultivationRefFeature() { ToggleFeature(Feature::CultivationRef); }
+    void ToggleCameraView() { ToggleFeature(Feature::Camera); }
 
     void Start() override;
     void Update() override;
@@ -144,7 +183,9 @@ public:
     engine::Button* startButton = nullptr;
     engine::Button* stopButton = nullptr;
     engine::Button* infoButton = nullptr;
-    engine::Button* refLineButton = nullptr;
+    engine::Button* refLineButton = nullptr;  // FeatureButton(Feature::RefLine)
+    std::array<engine::Button*, featureCount> featureButtons{};
+    std::array<FeatureHandler, featureCount> featureHandlers{};
     engine::Text* speedText = nullptr;
     engine::Text* areaText = nullptr;
     engine::Text* efficiencyText = nullptr;

@@ -110,6 +110,39 @@ TEST_F(MainBarTest, ControlsHaveStablePaths) {
         EXPECT_NE(engine.controls().Find<engine::InputField>(std::string("Canvas/MainBar/") + path), nullptr) << path;
 }
 
+// The side panels close one another; the others only toggle; a button with nothing behind it is greyed.
+TEST_F(MainBarTest, FeatureButtonsOpenTheirPanelAndTheSidePanelsCloseOneAnother) {
+    Make();
+    struct FakePanel {
+        bool open = false;
+        int toggles = 0;
+    };
+    FakePanel lines, outlines, camera;
+    const auto handler = [](FakePanel& panel) {
+        return MainBar::FeatureHandler{[&panel] { panel.open = !panel.open, ++panel.toggles; },
+                                       [&panel] { return panel.open; }, [&panel] { panel.open = false; }};
+    };
+    bar->RegisterFeature(MainBar::Feature::RefLine, handler(lines));
+    bar->RegisterFeature(MainBar::Feature::AreaOutline, handler(outlines));
+    bar->RegisterFeature(MainBar::Feature::Camera, handler(camera));
+    EXPECT_TRUE(Get<Button>("AreaOutlineButton").IsInteractable());
+    EXPECT_FALSE(Get<Button>("PointsButton").IsInteractable());
+    EXPECT_FALSE(Get<Button>("PointsButton").Press());
+
+    ASSERT_TRUE(Get<Button>("RefLineButton").Press());
+    EXPECT_TRUE(lines.open);
+    bar->ToggleAreaOutlinePanel();
+    EXPECT_FALSE(lines.open);
+    EXPECT_TRUE(outlines.open);
+    bar->ToggleCameraView();
+    EXPECT_TRUE(outlines.open) << "the camera view is not a side panel";
+    EXPECT_TRUE(camera.open);
+    bar->ToggleAreaOutlinePanel();
+    EXPECT_FALSE(outlines.open);
+    EXPECT_EQ(lines.toggles, 1);
+    EXPECT_EQ(outlines.toggles, 2);
+}
+
 TEST_F(MainBarTest, StartsWithTheStartButtonAndEmptyTexts) {
     Make();
     EXPECT_TRUE(Get<Button>("StartButton").IsVisible());
@@ -294,7 +327,9 @@ TEST_F(MainBarTest, SideShiftAcceptsAnyNumberAndFlipsItsSign) {
         EXPECT_EQ(Get<engine::Panel>("EditShiftPanel").IsVisible(), !c.taken) << c.input;
         EXPECT_FLOAT_EQ(actuator->GetSideShift(), c.shift) << c.input;
         EXPECT_EQ(bar->ActuatorHasShift(), c.hasShift) << c.input;
-        if (!c.taken) ASSERT_TRUE(Get<Button>("EditShiftPanel/CancelButton").Press());
+        if (!c.taken) {
+            ASSERT_TRUE(Get<Button>("EditShiftPanel/CancelButton").Press());
+        }
     }
     bar->InvertActuatorShift();
     EXPECT_FLOAT_EQ(actuator->GetSideShift(), -2.0f);

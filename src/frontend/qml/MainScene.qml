@@ -239,6 +239,35 @@ Item {
             }
         }
 
+        // The main bar's other feature buttons, a strip on the left under the top bar; hidden with the bar.
+        // A button whose feature is not on this screen is greyed. Each is raised (active) while its
+        // feature is on.
+        Column {
+            id: featureStrip
+            anchors { left: parent.left; leftMargin: 12; top: topBar.bottom; topMargin: 12 }
+            spacing: 8
+            visible: bridge.revision, bridge.visible("Canvas/MainBar")
+            Repeater {
+                model: [["AreaOutlineButton", "area_outline_button", "Field"],
+                        ["ExcludedAreaButton", "excluded_area_button", "Exclusions"],
+                        ["PointsButton", "points_button", "Points"],
+                        ["CultivationRefButton", "cultivation_ref_button", "Edge"],
+                        ["ImportButton", "import_button", "Import"],
+                        ["ExportButton", "export_button", "Export"],
+                        ["MapLayersButton", "map_layers_button", "Map"],
+                        ["CameraButton", "camera_button", "Camera"]]
+                delegate: BridgeButton {
+                    required property var modelData
+                    path: "Canvas/MainBar/" + modelData[0]
+                    langId: modelData[1]
+                    label: modelData[2]
+                    width: 176
+                    height: 48
+                    baseColor: rev, bridge.offsetY(path) !== 0 ? Theme.ok : Theme.neutral
+                }
+            }
+        }
+
         // The map buttons: zoom, 2D/3D, back to the vehicle.
         Column {
             objectName: "Canvas/MapNavigation"

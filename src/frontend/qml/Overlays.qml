@@ -1,8 +1,8 @@
 import QtQuick
 
-// Every child of the canvas that the screen's QML does not draw itself (dialogs, busy indicators, progress
-// circles made while the screen runs) drawn over the screen: progress circles as a ring, the rest as
-// dialogs.
+// Every child of the canvas that the screen's QML does not draw itself (panels, dialogs, busy indicators,
+// progress circles made while the screen runs) drawn over the screen: a child with a hand-made view of its
+// name ("<Name>.qml", given the child's path) by that view, progress circles as a ring, the rest as dialogs.
 Item {
     id: overlays
     property var handled: []
@@ -16,8 +16,12 @@ Item {
         delegate: Loader {
             required property string modelData
             anchors.fill: parent
-            Component.onCompleted: setSource(/^CircularLoading/.test(modelData) ? "LoadingCircle.qml" : "ModalView.qml",
-                                             { "path": "Canvas/" + modelData })
+            Component.onCompleted: {
+                const view = bridge.viewFor(modelData)
+                setSource(view.length > 0 ? view
+                          : /^CircularLoading/.test(modelData) ? "LoadingCircle.qml" : "ModalView.qml",
+                          { "path": "Canvas/" + modelData })
+            }
         }
     }
 }
