@@ -22,19 +22,25 @@ namespace {
 const char* kVertexShader = R"(
 in vec3 position;
 in vec3 normal;
+in vec2 uv;
 uniform mat4 modelViewProjection;
 uniform mat4 model;
 out vec3 worldNormal;
+out vec2 texCoord;
 void main() {
     worldNormal = mat3(model) * normal;
+    texCoord = uv;
     gl_Position = modelViewProjection * vec4(position, 1.0);
 }
 )";
 
 const char* kFragmentShader = R"(
 in vec3 worldNormal;
+in vec2 texCoord;
 uniform vec4 color;
 uniform float lit;
+uniform float textured;
+uniform sampler2D picture;
 out vec4 fragColor;
 void main() {
     float shade = 1.0;
@@ -42,7 +48,8 @@ void main() {
         vec3 n = normalize(worldNormal);
         shade = 0.55 + 0.45 * max(dot(n, normalize(vec3(0.3, 1.0, -0.4))), 0.0);
     }
-    fragColor = vec4(color.rgb * shade, color.a);
+    vec4 base = textured > 0.5 ? color * texture(picture, texCoord) : color;
+    fragColor = vec4(base.rgb * shade, base.a);
 }
 )";
 
@@ -53,12 +60,27 @@ QByteArray WithHeader(const char* body) {
 
 // What the ground looks like outside every object, with a grid so that motion shows on bare ground.
 constexpr float kBackground[4] = {0.42f, 0.55f, 0.33f, 1.0f};
-constexpr float kGridSpacing = 10.0f;
-constexpr int kGridHalfLines = 30;
 constexpr float kGridHeight = -0.1f;
 constexpr float kGridColor[4] = {0.30f, 0.41f, 0.23f, 1.0f};
+constexpr int kFloatsPerVertex = 8;  // position, normal, uv
+
+// Cells that stay a few pixels wide from high up, and lines out to the far plane, so the whole visible
+// ground carries the grid at every zoom.
+float GridSpacing(float cameraHeight) {
+    if (cameraHeight < 150.0f) return 10.0f;
+    if (cameraHeight < 1500.0f) return 100.0f;
+    return 1000.0f;
+}
 
 }  // namespace
+
+SceneRenderer::GridShape SceneRenderer::GridFor(float cameraHeight, float farClipPlane) {
+    GridShape shape;
+    shape.spacing = GridSpacing(std::fabs(cameraHeight));
+    const float reach = std::max(farClipPlane, 300.0f);
+    shape.halfLines = static_cast<int>(std::ceil(reach / shape.spacing)) + 1;
+    return shape;
+}
 
 SceneRenderer::SceneRenderer() {
     initializeOpenGLFunctions();
@@ -66,12 +88,14 @@ SceneRenderer::SceneRenderer() {
             program.addShaderFromSourceCode(QOpenGLShader::Fragment, WithHeader(kFragmentShader));
     program.bindAttributeLocation("position", 0);
     program.bindAttributeLocation("normal", 1);
+    program.bindAttributeLocation("uv", 2);
     ready = ready && program.link();
     if (!ready) qWarning("SceneRenderer: shaders did not build: %s", qPrintable(program.log()));
 }
 
 SceneRenderer::~SceneRenderer() {
     for (auto& [key, gpu] : meshes) Release(gpu);
+    for (auto& [key, texture] : textures) glDeleteTextures(1, &texture.name);
     if (gridVao) glDeleteVertexArrays(1, &gridVao);
     if (gridBuffer) glDeleteBuffers(1, &gridBuffer);
 }
@@ -95,6 +119,7 @@ void SceneRenderer::synchronize(QQuickFramebufferObject* item) {
         camera->pixelHeight = std::max(1, static_cast<int>(view->height() * ratio));
         viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();
         cameraPosition = camera->node().position();
+        farClipPlane = camera->farClipPlane;
         hasCamera = true;
     }
     Collect(eng);
@@ -102,6 +127,7 @@ void SceneRenderer::synchronize(QQuickFramebufferObject* item) {
 
 void SceneRenderer::Collect(engine::Engine& eng) {
     for (auto& [key, gpu] : meshes) gpu.seen = false;
+    for (auto& [key, texture] : textures) texture.seen = false;
     for (engine::MeshRenderer* renderer : eng.scene().root().GetComponentsInChildren<engine::MeshRenderer>()) {
         if (!renderer->enabled()) continue;
         const auto* filter = renderer->node().GetComponent<engine::MeshFilter>();
@@ -116,7 +142,18 @@ void SceneRenderer::Collect(engine::Engine& eng) {
         drawn.lit = gpu->hasNormals && material && material->shader == "Lit";
         drawn.transparent = drawn.color.a < 0.999f;
         drawn.sortingOrder = renderer->sortingOrder;
+        if (material && material->image && gpu->hasUvs) drawn.texture = UploadTexture(material->image);
+        // A picture with see-through parts (a tile still loading) blends like a transparent colour.
+        drawn.transparent = drawn.transparent || drawn.texture != 0;
         items.push_back(drawn);
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (it->second.seen) {
+            ++it;
+        } else {
+            glDeleteTextures(1, &it->second.name);
+            it = textures.erase(it);
+        }
     }
     for (auto it = meshes.begin(); it != meshes.end();) {
         if (it->second.seen) {
@@ -145,12 +182,16 @@ SceneRenderer::GpuMesh* SceneRenderer::Upload(const std::shared_ptr<const engine
 
     const auto& vertices = mesh->vertices();
     const auto& normals = mesh->normals();
+    const auto& uvs = mesh->uv();
     gpu.hasNormals = normals.size() == vertices.size();
+    gpu.hasUvs = uvs.size() == vertices.size();
     std::vector<float> interleaved;
-    interleaved.reserve(vertices.size() * 6);
+    interleaved.reserve(vertices.size() * kFloatsPerVertex);
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const engine::Vector3 n = gpu.hasNormals ? normals[i] : engine::Vector3::up();
-        interleaved.insert(interleaved.end(), {vertices[i].x, vertices[i].y, vertices[i].z, n.x, n.y, n.z});
+        const engine::Vector2 t = gpu.hasUvs ? uvs[i] : engine::Vector2{};
+        interleaved.insert(interleaved.end(),
+                           {vertices[i].x, vertices[i].y, vertices[i].z, n.x, n.y, n.z, t.x, t.y});
     }
     if (!gpu.vao) {
         glGenVertexArrays(1, &gpu.vao);
@@ -161,10 +202,13 @@ SceneRenderer::GpuMesh* SceneRenderer::Upload(const std::shared_ptr<const engine
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),
                  GL_DYNAMIC_DRAW);
+    constexpr GLsizei stride = kFloatsPerVertex * sizeof(float);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
     const auto& triangles = mesh->triangles();
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(triangles.size() * sizeof(std::int32_t)),
@@ -173,6 +217,31 @@ SceneRenderer::GpuMesh* SceneRenderer::Upload(const std::shared_ptr<const engine
     gpu.indexCount = static_cast<GLsizei>(triangles.size());
     gpu.version = mesh->version();
     return &gpu;
+}
+
+GLuint SceneRenderer::UploadTexture(const std::shared_ptr<const engine::RgbaImage>& image) {
+    if (image->width <= 0 || image->height <= 0 ||
+        image->pixels.size() != static_cast<std::size_t>(image->width) * image->height * 4)
+        return 0;
+    GpuTexture& texture = textures[image.get()];
+    if (texture.source.lock() != image) {
+        if (texture.name) glDeleteTextures(1, &texture.name);
+        texture = GpuTexture{};
+        texture.source = image;
+    }
+    texture.seen = true;
+    if (texture.name) return texture.name;
+    glGenTextures(1, &texture.name);
+    glBindTexture(GL_TEXTURE_2D, texture.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image->pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture.name;
 }
 
 void SceneRenderer::Release(GpuMesh& gpu) {
@@ -185,36 +254,44 @@ void SceneRenderer::Release(GpuMesh& gpu) {
 
 // Lines around the cell under the camera, in the ground plane; built once, moved by whole cells.
 void SceneRenderer::DrawGroundGrid() {
-    if (!gridVao) {
+    const GridShape shape = GridFor(cameraPosition.y - kGridHeight, farClipPlane);
+    if (!gridVao || shape.spacing != gridShape.spacing || shape.halfLines != gridShape.halfLines) {
         std::vector<float> lines;
-        const float extent = kGridSpacing * kGridHalfLines;
-        for (int i = -kGridHalfLines; i <= kGridHalfLines; ++i) {
-            const float at = i * kGridSpacing;
-            lines.insert(lines.end(), {at, 0, -extent, 0, 1, 0, at, 0, extent, 0, 1, 0});
-            lines.insert(lines.end(), {-extent, 0, at, 0, 1, 0, extent, 0, at, 0, 1, 0});
+        const float extent = shape.spacing * shape.halfLines;
+        for (int i = -shape.halfLines; i <= shape.halfLines; ++i) {
+            const float at = i * shape.spacing;
+            lines.insert(lines.end(), {at, 0, -extent, 0, 1, 0, 0, 0, at, 0, extent, 0, 1, 0, 0, 0});
+            lines.insert(lines.end(), {-extent, 0, at, 0, 1, 0, 0, 0, extent, 0, at, 0, 1, 0, 0, 0});
         }
-        glGenVertexArrays(1, &gridVao);
-        glGenBuffers(1, &gridBuffer);
+        if (!gridVao) {
+            glGenVertexArrays(1, &gridVao);
+            glGenBuffers(1, &gridBuffer);
+        }
+        constexpr GLsizei stride = kFloatsPerVertex * sizeof(float);
         glBindVertexArray(gridVao);
         glBindBuffer(GL_ARRAY_BUFFER, gridBuffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lines.size() * sizeof(float)), lines.data(),
                      GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
         glBindVertexArray(0);
-        gridVertexCount = static_cast<GLsizei>(lines.size() / 6);
+        gridVertexCount = static_cast<GLsizei>(lines.size() / kFloatsPerVertex);
+        gridShape = shape;
     }
     const engine::Matrix4x4 model = engine::Matrix4x4::Translate(
-        {std::floor(cameraPosition.x / kGridSpacing) * kGridSpacing, kGridHeight,
-         std::floor(cameraPosition.z / kGridSpacing) * kGridSpacing});
+        {std::floor(cameraPosition.x / shape.spacing) * shape.spacing, kGridHeight,
+         std::floor(cameraPosition.z / shape.spacing) * shape.spacing});
     const engine::Matrix4x4 mvp = viewProjection * model;
     glDepthMask(GL_FALSE);
     glUniformMatrix4fv(program.uniformLocation("modelViewProjection"), 1, GL_FALSE, mvp.m);
     glUniformMatrix4fv(program.uniformLocation("model"), 1, GL_FALSE, model.m);
     glUniform4f(program.uniformLocation("color"), kGridColor[0], kGridColor[1], kGridColor[2], kGridColor[3]);
     glUniform1f(program.uniformLocation("lit"), 0.0f);
+    glUniform1f(program.uniformLocation("textured"), 0.0f);
     glBindVertexArray(gridVao);
     glDrawArrays(GL_LINES, 0, gridVertexCount);
     glBindVertexArray(0);
@@ -236,6 +313,9 @@ void SceneRenderer::render() {
         const int modelLocation = program.uniformLocation("model");
         const int colorLocation = program.uniformLocation("color");
         const int litLocation = program.uniformLocation("lit");
+        const int texturedLocation = program.uniformLocation("textured");
+        glUniform1i(program.uniformLocation("picture"), 0);
+        glActiveTexture(GL_TEXTURE0);
         DrawGroundGrid();
         for (const DrawItem& drawn : items) {
             const engine::Matrix4x4 mvp = viewProjection * drawn.model;
@@ -244,10 +324,13 @@ void SceneRenderer::render() {
             glUniformMatrix4fv(modelLocation, 1, GL_FALSE, drawn.model.m);
             glUniform4f(colorLocation, drawn.color.r, drawn.color.g, drawn.color.b, drawn.color.a);
             glUniform1f(litLocation, drawn.lit ? 1.0f : 0.0f);
+            glUniform1f(texturedLocation, drawn.texture ? 1.0f : 0.0f);
+            glBindTexture(GL_TEXTURE_2D, drawn.texture);
             glBindVertexArray(drawn.mesh->vao);
             glDrawElements(GL_TRIANGLES, drawn.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
         }
         glBindVertexArray(0);
+        glBindTexture(GL_TEXTURE_2D, 0);
         glDepthMask(GL_TRUE);
         program.release();
     }

@@ -15,6 +15,7 @@
 namespace tarvisk::engine {
 class Engine;
 class Mesh;
+struct RgbaImage;
 }  // namespace tarvisk::engine
 
 namespace tarvisk::frontend {
@@ -31,6 +32,14 @@ public:
     void synchronize(QQuickFramebufferObject* item) override;
     void render() override;
 
+    // The ground grid for a camera this high above it: its cell size and how many cells it reaches out
+    // on each side of the cell under the camera.
+    struct GridShape {
+        float spacing = 0.0f;
+        int halfLines = 0;
+    };
+    static GridShape GridFor(float cameraHeight, float farClipPlane);
+
 private:
     struct GpuMesh {
         std::weak_ptr<const engine::Mesh> source;
@@ -38,6 +47,12 @@ private:
         GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
         GLsizei indexCount = 0;
         bool hasNormals = false;
+        bool hasUvs = false;
+        bool seen = false;
+    };
+    struct GpuTexture {
+        std::weak_ptr<const engine::RgbaImage> source;
+        GLuint name = 0;
         bool seen = false;
     };
     struct DrawItem {
@@ -47,21 +62,26 @@ private:
         int sortingOrder = 0;
         bool lit = false;
         bool transparent = false;
+        GLuint texture = 0;
     };
 
     void Collect(engine::Engine& eng);
     GpuMesh* Upload(const std::shared_ptr<const engine::Mesh>& mesh);
+    GLuint UploadTexture(const std::shared_ptr<const engine::RgbaImage>& image);
     void Release(GpuMesh& gpu);
     void DrawGroundGrid();
 
     QOpenGLShaderProgram program;
     bool ready = false;
     std::unordered_map<const engine::Mesh*, GpuMesh> meshes;
+    std::unordered_map<const engine::RgbaImage*, GpuTexture> textures;
     std::vector<DrawItem> items;
     engine::Matrix4x4 viewProjection;
     engine::Vector3 cameraPosition;
     GLuint gridVao = 0, gridBuffer = 0;
     GLsizei gridVertexCount = 0;
+    GridShape gridShape;
+    float farClipPlane = 1000.0f;
     bool hasCamera = false;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/math/Color.h"
+#include "engine/scene/RgbaImage.h"
 
 namespace tarvisk::engine {
 
@@ -35,6 +36,9 @@ public:
     // Name of the shader or look the front end should use ("Unlit", "Lit", "Texture" ...).
     std::string shader = "Unlit";
     std::string texture;
+    // A picture drawn over the mesh by its uvs (u east, v from the top row down), tinted by the main
+    // colour; the front end uploads it once per image object, so a new picture is a new object.
+    std::shared_ptr<const RgbaImage> image;
     unsigned version = 0;
 
 private:

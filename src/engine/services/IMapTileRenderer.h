@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/scene/RgbaImage.h"
 
 namespace tarvisk::engine {
 
@@ -14,12 +16,6 @@ class IMapTileListener;
 struct LatLon {
     double latitude = 0.0;
     double longitude = 0.0;
-};
-
-struct RgbaImage {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::vector<std::uint8_t> pixels;  // four bytes a pixel, row by row from the top
 };
 
 struct MapTile {
@@ -55,6 +51,11 @@ public:
     virtual LatLon WorldToLatLon(const Vector3& world) const = 0;
     // Without terrain height the result lies on the plane (y = 0).
     virtual Vector3 LatLonToWorld(const LatLon& location, bool withTerrainHeight) const = 0;
+
+    // No picture could be fetched lately (the map shows what it has and a quiet mark, and tries again later).
+    virtual bool IsOffline() const { return false; }
+    // The credit the tile source asks to be shown on the map; empty when none.
+    virtual std::string Attribution() const { return {}; }
 
     virtual void AddListener(IMapTileListener* listener) = 0;
     virtual void RemoveListener(IMapTileListener* listener) = 0;
