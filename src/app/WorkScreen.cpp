@@ -30,6 +30,7 @@
 #include "guidance/panels/DistanceMeter.h"
 #include "guidance/panels/RefLinePanel.h"
 #include "mapview/WorkView.h"
+#include "mapview/panels/CameraView.h"
 #include "settings/Settings.h"
 #include "steering/BackendWheelMotor.h"
 #include "steering/Steering.h"
@@ -209,6 +210,17 @@ void WorkScreen::Build() {
             const std::shared_ptr<engine::Node> node = alive.lock();
             if (node && !node->destroyed()) panel->RefreshGeometry();
         });
+
+    // The USB camera's picture, behind the main bar's camera button.
+    auto& cameraView = dialogs.AddComponent<CameraView>(canvas, settings, eng.services.usbCameraManager);
+    if (screenMainBar) {
+        cameraView.mainBarButton = &screenMainBar->FeatureButton(MainBar::Feature::Camera);
+        screenMainBar->RegisterFeature(MainBar::Feature::Camera, {[view = &cameraView] { view->ToggleFeature(); },
+                                                                  [view = &cameraView] { return view->active; },
+                                                                  [view = &cameraView] {
+                                                                      if (view->active) view->ToggleFeature();
+                                                                  }});
+    }
 
     // Last, so that the camera is placed after everything else has moved this frame.
     workView = &WorkView::Create(*root, vehicle ? &vehicle->node() : nullptr, eng.controls().root());

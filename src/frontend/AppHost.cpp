@@ -64,6 +64,8 @@ AppHost::AppHost(std::filesystem::path dataFolder, Ports ports, hostsim::Scenari
     eng.services.vibrator = &vibrator;
     eng.services.browser = &browser;
     eng.services.permissions = &permissions;
+    usbCamera = std::make_unique<hostsim::DesktopUsbCameraManager>(dataDirectory, clock);
+    eng.services.usbCameraManager = usbCamera.get();
     settings.Start();
     langResolver.Start(settings.CountryCode(), eng.controls());
     appSound = std::make_unique<AppSound>(&soundPlayer, settings);

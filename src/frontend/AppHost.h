@@ -12,6 +12,7 @@
 #include "frontend/services/QtFilePicker.h"
 #include "frontend/services/QtSoundPlayer.h"
 #include "hostsim/DesktopHostBridge.h"
+#include "hostsim/DesktopUsbCameraManager.h"
 #include "settings/LangResolver.h"
 #include "settings/Settings.h"
 
@@ -103,6 +104,8 @@ private:
     engine::RealClock clock;
     engine::Engine eng;
     engine::DataDirectory dataDirectory;
+    // Before the screens, which close the camera when they go.
+    std::unique_ptr<hostsim::DesktopUsbCameraManager> usbCamera;
     Settings settings;
     hostsim::DesktopHostBridge hostBridge;
     engine::ResourceStore langResources;

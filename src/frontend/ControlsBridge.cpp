@@ -218,6 +218,12 @@ QString ControlsBridge::lang(const QString& identifier, const QString& fallback)
     return translated ? QString::fromStdString(*translated) : fallback;
 }
 
+void ControlsBridge::moveTo(const QString& path, qreal x, qreal y) {
+    engine::Control* control = Find(path);
+    if (!control || !control->IsVisibleInHierarchy()) return;
+    control->SetLocalPosition({static_cast<float>(x), static_cast<float>(y)});
+}
+
 QString ControlsBridge::viewFor(const QString& name) const {
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z][A-Za-z0-9]*$"));
     if (!plainName.match(name).hasMatch()) return {};

@@ -89,6 +89,9 @@ public:
     Q_INVOKABLE void scrollTo(const QString& path, qreal position);
     // Where QML drew the control, in interface units (scene coordinates), for the core's hit tests.
     Q_INVOKABLE void place(const QString& path, qreal x, qreal y, qreal width, qreal height);
+    // A control the user dragged on screen: its presentation shift (interface units, y down) becomes
+    // (x, y). Only a control that is shown takes it.
+    Q_INVOKABLE void moveTo(const QString& path, qreal x, qreal y);
 
     // Makes QML read every control again now (as after any change).
     void RefreshAll();

@@ -1,6 +1,7 @@
 #include "frontend/FrontendApp.h"
 
 #include "engine/log/Log.h"
+#include "frontend/CameraImageProvider.h"
 #include "frontend/SceneView.h"
 
 #include <QFileInfo>
@@ -26,6 +27,7 @@ bool FrontendApp::Load() {
     qml.rootContext()->setContextProperty(QStringLiteral("iconFont"), iconFamily);
     qml.rootContext()->setContextProperty(QStringLiteral("app"), &host);
     qml.rootContext()->setContextProperty(QStringLiteral("bridge"), &bridge);
+    qml.addImageProvider(QStringLiteral("camera"), new CameraImageProvider);
     qml.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
     return !qml.rootObjects().isEmpty();
 }
