@@ -31,6 +31,7 @@
 #include "steering/SteeringState.h"
 #include "support/e2e/WorkScreenHarness.h"
 #include "turns/panels/AutoTurnPanel.h"
+#include "vehicle/Vehicle.h"
 
 #include <algorithm>
 #include <array>
@@ -69,6 +70,8 @@ struct Case {
     double aside = 1.0;        // m, the line this far to the vehicle's right when engaging
     double sideSlope = 0.0;    // rise over run across the line (falling to its right), 0.10 for 10 %
     bool imuCalibrated = true; // the app knows the IMU's mounting error
+    bool compensatePlay = true; // the steering offsets its angles for the motor's play (dead band)
+    std::uint32_t seed = 20270101;  // of the simulated sensors' random errors
     double drive = 150.0;      // m driven after engaging
     std::optional<std::int32_t> aheadFactor;  // none: the default configuration's
     std::optional<double> goalSettle;         // m
@@ -95,7 +98,7 @@ std::string Apply(const Case& c, Scenario& scenario) {
     if (c.headingLag >= 0.0) scenario.gnss.headingLag = c.headingLag;
     scenario.gnss.sequence = {{c.fix, -1.0, "excellent"}};
     scenario.gnss.dropouts.clear();
-    scenario.gnss.seed = 20270101;
+    scenario.gnss.seed = c.seed;
     if (!c.noise) scenario = scenario.WithoutNoise();
     // Level ground, or one slope across the line: the vehicle heads north, the ground falls to the east.
     scenario.terrain = Scenario::Terrain{};
@@ -220,6 +223,7 @@ std::optional<bool> LaunchReady(const Case& c, WorkScreenHarness& rig, std::stri
         return std::nullopt;
     }
     Steering& steering = *rig.screen->GetSteering();
+    if (!c.compensatePlay) steering.motorPlay = 0.0f;
     const bool ready = rig.RunUntil(
         [&] {
             return rig.screen->Status().Get().cultivationButtonState &&
@@ -382,6 +386,11 @@ Case Float() {
 //                spacing_dev_rms_cm   RMS of (spacing − working width) there
 //                spacing_mean_dev_max_cm  the same with each pass's mean track over the stretch
 //                spacing_complete  1 when every pass crossed every station of the stretch
+//                spacing_measured_*  the same for the pivot as the app measured it: what the steering
+//                                    holds, from the only position it knows
+//                spacing_receiver_*  the same for the receiver's error alone (measured less the true
+//                                    pivot the sample stands for): what it adds to the spacing, which
+//                                    no steering can see or take away
 //   spacing_m  the line spacing the app uses (the working width less the overlap); turns and passes
 //   count what was driven.
 
@@ -404,6 +413,10 @@ struct Sample {
     double heading = 0.0;  // degrees
     double driven = 0.0;   // since engaging
     double time = 0.0;     // simulated seconds
+    // The same for the pivot as the app measured it (its real pose) and for the true pivot that
+    // measurement stands for (the simulator's sampled pose): the two differ by the receiver's error.
+    double measuredAlong = 0.0, measuredLateral = 0.0;
+    double sampledAlong = 0.0, sampledLateral = 0.0;
 };
 
 struct Pass {
@@ -465,13 +478,26 @@ std::optional<LineRun> DriveLines(const Case& c, const LinePlan& plan, std::stri
 
     double driven = 0.0;
     TruePose last = Truth(rig.Sim());
+    const tarvisk::Vehicle& vehicle = *rig.screen->GetVehicle();
+    auto sample = [&] {
+        const auto& sim = rig.Sim();
+        const TruePose q = Truth(sim);
+        const Vector3 m = vehicle.GetRealPivotPointPosition();
+        const double sx = sim.sampledPose.x, sz = sim.sampledPose.z;
+        Sample s{dx * (q.x - ax) + dz * (q.z - az), dz * (q.x - ax) - dx * (q.z - az), sim.truePose.heading,
+                 driven, rig.clock.Now()};
+        s.measuredAlong = dx * (m.x - ax) + dz * (m.z - az);
+        s.measuredLateral = dz * (m.x - ax) - dx * (m.z - az);
+        s.sampledAlong = dx * (sx - ax) + dz * (sz - az);
+        s.sampledLateral = dz * (sx - ax) - dx * (sz - az);
+        return s;
+    };
     auto tick = [&] {
         frame();
         const TruePose q = Truth(rig.Sim());
         driven += std::hypot(q.x - last.x, q.z - last.z);
         last = q;
-        run.samples.push_back({dx * (q.x - ax) + dz * (q.z - az), dz * (q.x - ax) - dx * (q.z - az),
-                               rig.Sim().truePose.heading, driven, rig.clock.Now()});
+        run.samples.push_back(sample());
     };
     auto until = [&](const auto& condition, double seconds) {
         const double end = rig.clock.Now() + seconds;
@@ -487,8 +513,7 @@ std::optional<LineRun> DriveLines(const Case& c, const LinePlan& plan, std::stri
     };
 
     if (steering.SteeringStart(nullptr) != SteeringState::active) return fail("not engaged");
-    run.samples.push_back({dx * (last.x - ax) + dz * (last.z - az), dz * (last.x - ax) - dx * (last.z - az),
-                           rig.Sim().truePose.heading, 0.0, rig.clock.Now()});
+    run.samples.push_back(sample());
     Pass pass;
     const double start0 = driven;
     if (!until([&] { return driven - start0 >= plan.passLength; }, 600.0)) return fail("pass 0 not driven");
@@ -580,17 +605,77 @@ TurnFigures TurnOnto(const LineRun& run, const Pass& pass, bool against) {
     return t;
 }
 
-// The pass's true track across the A–B line at `along`, linearly between the samples either side
-// (the first crossing after the pass's first settled metres).
-std::optional<double> TrackAt(const LineRun& run, const Pass& pass, double along) {
+// Which track of a pass: the true pivot's (the goal's), the pivot as the app measured it (what the
+// steering works on), or the receiver's error (measured less the true pivot it stands for).
+enum class Track { truth, measured, receiverError };
+
+double Lateral(const Sample& s, Track track, double& along) {
+    switch (track) {
+    case Track::measured: along = s.measuredAlong; return s.measuredLateral;
+    case Track::receiverError: along = s.sampledAlong; return s.measuredLateral - s.sampledLateral;
+    case Track::truth: break;
+    }
+    along = s.along;
+    return s.lateral;
+}
+
+// The pass's track across the A–B line at `along`, linearly between the samples either side (the
+// first crossing after the hand-over).
+std::optional<double> TrackAt(const LineRun& run, const Pass& pass, double along, Track track = Track::truth) {
     for (std::size_t i = pass.from + 1; i < pass.to; ++i) {
-        const Sample& a = run.samples[i - 1];
-        const Sample& b = run.samples[i];
-        if ((a.along - along) * (b.along - along) > 0.0 || a.along == b.along) continue;
-        const double t = (along - a.along) / (b.along - a.along);
-        return a.lateral + t * (b.lateral - a.lateral);
+        double aAlong = 0.0, bAlong = 0.0;
+        const double aLateral = Lateral(run.samples[i - 1], track, aAlong);
+        const double bLateral = Lateral(run.samples[i], track, bAlong);
+        if ((aAlong - along) * (bAlong - along) > 0.0 || aAlong == bAlong) continue;
+        const double t = (along - aAlong) / (bAlong - aAlong);
+        return aLateral + t * (bLateral - aLateral);
     }
     return std::nullopt;
+}
+
+struct Spacing {
+    double devMax = 0.0, devRms = 0.0, meanDevMax = 0.0;
+    bool complete = true;
+};
+
+// Neighbouring passes' tracks at every metre of the stretch: the largest and RMS deviation of their
+// spacing from `spacing` (0 for the receiver's error, whose difference is what it adds to the spacing),
+// and the largest deviation of the passes' mean tracks.
+Spacing SpacingOf(const LineRun& run, const LinePlan& plan, Track track, double spacing) {
+    Spacing out;
+    double devSquares = 0.0;
+    std::size_t n = 0;
+    std::vector<double> means(run.passes.size(), 0.0);
+    std::vector<std::size_t> counts(run.passes.size(), 0);
+    for (double s = plan.stretch[0]; s <= plan.stretch[1] + 1e-9; s += 1.0) {
+        bool hasPrevious = false;
+        double previous = 0.0;
+        for (std::size_t k = 0; k < run.passes.size(); ++k) {
+            const std::optional<double> at = TrackAt(run, run.passes[k], s, track);
+            if (!at) {
+                out.complete = false;
+                hasPrevious = false;
+                continue;
+            }
+            means[k] += *at;
+            ++counts[k];
+            if (hasPrevious) {
+                const double dev = (*at - previous) - spacing;
+                out.devMax = std::max(out.devMax, std::fabs(dev));
+                devSquares += dev * dev;
+                ++n;
+            }
+            previous = *at;
+            hasPrevious = true;
+        }
+    }
+    for (std::size_t k = 1; k < run.passes.size(); ++k)
+        if (counts[k] && counts[k - 1])
+            out.meanDevMax = std::max(out.meanDevMax, std::fabs(means[k] / static_cast<double>(counts[k]) -
+                                                                means[k - 1] / static_cast<double>(counts[k - 1]) -
+                                                                spacing));
+    out.devRms = n ? std::sqrt(devSquares / static_cast<double>(n)) : 0.0;
+    return out;
 }
 
 void RunLines(benchmark::State& state, const Case& c, const LinePlan& plan) {
@@ -672,50 +757,28 @@ void RunLines(benchmark::State& state, const Case& c, const LinePlan& plan) {
         }
     }
 
-    // The spacing of neighbouring passes' true tracks over the stretch.
+    // The spacing of neighbouring passes' true tracks over the stretch (the goal), and the two parts
+    // it is made of: the spacing of the tracks the app measured, which is what the steering can hold,
+    // and the receiver's error at the same stations, which no steering can see.
     if (plan.stretch[1] > plan.stretch[0] && run->passes.size() > 1) {
-        double devMax = 0.0, devSquares = 0.0, meanDevMax = 0.0;
-        std::size_t n = 0;
-        bool complete = true;
-        std::vector<double> means(run->passes.size(), 0.0);
-        std::vector<std::size_t> counts(run->passes.size(), 0);
-        for (double s = plan.stretch[0]; s <= plan.stretch[1] + 1e-9; s += 1.0) {
-            bool hasPrevious = false;
-            double previous = 0.0;
-            for (std::size_t k = 0; k < run->passes.size(); ++k) {
-                const std::optional<double> track = TrackAt(*run, run->passes[k], s);
-                if (!track) {
-                    complete = false;
-                    hasPrevious = false;
-                    continue;
-                }
-                means[k] += *track;
-                ++counts[k];
-                if (hasPrevious) {
-                    const double dev = (*track - previous) - run->spacing;
-                    devMax = std::max(devMax, std::fabs(dev));
-                    devSquares += dev * dev;
-                    ++n;
-                }
-                previous = *track;
-                hasPrevious = true;
-            }
-        }
-        for (std::size_t k = 1; k < run->passes.size(); ++k)
-            if (counts[k] && counts[k - 1])
-                meanDevMax = std::max(meanDevMax, std::fabs(means[k] / static_cast<double>(counts[k]) -
-                                                            means[k - 1] / static_cast<double>(counts[k - 1]) -
-                                                            run->spacing));
+        const Spacing truth = SpacingOf(*run, plan, Track::truth, run->spacing);
+        const Spacing measured = SpacingOf(*run, plan, Track::measured, run->spacing);
+        const Spacing receiver = SpacingOf(*run, plan, Track::receiverError, 0.0);
         state.counters["passes"] = static_cast<double>(run->passes.size());
-        state.counters["spacing_dev_max_cm"] = devMax * 100.0;
-        state.counters["spacing_dev_rms_cm"] = n ? std::sqrt(devSquares / static_cast<double>(n)) * 100.0 : 0.0;
-        state.counters["spacing_mean_dev_max_cm"] = meanDevMax * 100.0;
+        state.counters["spacing_dev_max_cm"] = truth.devMax * 100.0;
+        state.counters["spacing_dev_rms_cm"] = truth.devRms * 100.0;
+        state.counters["spacing_mean_dev_max_cm"] = truth.meanDevMax * 100.0;
+        state.counters["spacing_measured_dev_max_cm"] = measured.devMax * 100.0;
+        state.counters["spacing_measured_dev_rms_cm"] = measured.devRms * 100.0;
+        state.counters["spacing_receiver_dev_max_cm"] = receiver.devMax * 100.0;
+        state.counters["spacing_receiver_dev_rms_cm"] = receiver.devRms * 100.0;
+        state.counters["spacing_receiver_mean_dev_max_cm"] = receiver.meanDevMax * 100.0;
         state.counters["spacing_stretch_m"] = plan.stretch[1] - plan.stretch[0];
-        state.counters["spacing_complete"] = complete ? 1.0 : 0.0;
+        state.counters["spacing_complete"] = truth.complete ? 1.0 : 0.0;
         if (plan.goalSpacing) {
             hasGoal = true;
             state.counters["goal_spacing_cm"] = *plan.goalSpacing * 100.0;
-            met = met && complete && devMax <= *plan.goalSpacing;
+            met = met && truth.complete && truth.devMax <= *plan.goalSpacing;
         }
     }
     state.counters["sim_s"] = run->samples.back().time - run->samples.front().time;
@@ -813,6 +876,9 @@ const bool registered = [] {
         c.latency = 0.0;
         c.headingLag = 0.0;
         Register(prefix + "NoNoiseNoLagsNoDeadBand", c);
+        c = base;
+        c.compensatePlay = false;
+        Register(prefix + "PlayUncompensated", c);
         for (const std::int32_t factor : {2, 4, 6, 10}) {
             c = base;
             c.aheadFactor = factor;
@@ -844,6 +910,24 @@ const bool registered = [] {
         c.latency = 0.0;
         c.headingLag = 0.0;
         RegisterLines(prefix + "NoNoiseNoLagsNoDeadBand", c, Passes());
+        // The steering's angles as the pursuit gives them, without the offset for the motor's play.
+        c = OnTheDriversLine(0.0);
+        c.compensatePlay = false;
+        RegisterLines(prefix + "PlayUncompensated", c, Passes());
+        c.noise = false;
+        RegisterLines(prefix + "NoNoisePlayUncompensated", c, Passes());
+        // A motor whose play is not the 0.2° the steering allows for.
+        for (const auto& [label, band] : {std::pair{"MotorPlay0.1deg", 0.1}, std::pair{"MotorPlay0.3deg", 0.3}}) {
+            c = OnTheDriversLine(0.0);
+            c.deadBand = band;
+            RegisterLines(prefix + label, c, Passes());
+        }
+        // Other draws of the receiver's error.
+        for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+            c = OnTheDriversLine(0.0);
+            c.seed = seed;
+            RegisterLines(prefix + "Seed" + std::to_string(seed), c, Passes());
+        }
     }
     Case slip = Slope(true);
     slip.slip = 0.05;

@@ -200,13 +200,13 @@ void WorkScreen::Build() {
 
     // The headland turns, shown while auto-steer is engaged; a change of width or shift rebuilds the target.
     engine::Node& turnNode = scene.CreateNode("AutoTurn", root);
-    auto& autoTurnPanel = turnNode.AddComponent<AutoTurnPanel>(canvas);
-    autoTurnPanel.pathManager = pathManager;
-    autoTurnPanel.steeringModule = steering;
-    autoTurnPanel.vehicle = vehicle;
-    autoTurnPanel.settings = &settings;
+    autoTurnPanel = &turnNode.AddComponent<AutoTurnPanel>(canvas);
+    autoTurnPanel->pathManager = pathManager;
+    autoTurnPanel->steeringModule = steering;
+    autoTurnPanel->vehicle = vehicle;
+    autoTurnPanel->settings = &settings;
     if (screenMainBar)
-        screenMainBar->pathGeometryChanged.AddListener([panel = &autoTurnPanel, alive = turnNode.weak()] {
+        screenMainBar->pathGeometryChanged.AddListener([panel = autoTurnPanel, alive = turnNode.weak()] {
             const std::shared_ptr<engine::Node> node = alive.lock();
             if (node && !node->destroyed()) panel->RefreshGeometry();
         });
@@ -227,7 +227,7 @@ void WorkScreen::Build() {
 
     KeyboardInterface& keyboard = ScreenParts::Finish(eng, dialogs, settings, quitWorkModal);
     keyboard.steeringModule = steering;
-    keyboard.autoTurnPanel = &autoTurnPanel;
+    keyboard.autoTurnPanel = autoTurnPanel;
 }
 
 void WorkScreen::Start() {
@@ -260,6 +260,7 @@ void WorkScreen::TearDown() {
     cultivationManager = nullptr;
     steering = nullptr;
     pathManager = nullptr;
+    autoTurnPanel = nullptr;
     workControl = nullptr;
     workView = nullptr;
     quitWorkModal = nullptr;

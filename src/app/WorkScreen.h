@@ -16,6 +16,7 @@ class Node;
 }  // namespace engine
 
 class Actuator;
+class AutoTurnPanel;
 class CultivationManager;
 class BackendCom;
 class BackendComLink;
@@ -84,6 +85,7 @@ public:
     CultivationManager* GetCultivationManager() const { return cultivationManager; }
     Steering* GetSteering() const { return steering; }
     PathManager* GetPathManager() const { return pathManager; }
+    AutoTurnPanel* GetAutoTurnPanel() const { return autoTurnPanel; }
     WorkControl* GetWorkControl() const { return workControl; }
     WorkView* GetWorkView() const { return workView; }
     QuitWorkModal* GetQuitWorkModal() const { return quitWorkModal; }
@@ -118,6 +120,7 @@ private:
     CultivationManager* cultivationManager = nullptr;
     Steering* steering = nullptr;
     PathManager* pathManager = nullptr;
+    AutoTurnPanel* autoTurnPanel = nullptr;
     WorkControl* workControl = nullptr;
     WorkView* workView = nullptr;
     QuitWorkModal* quitWorkModal = nullptr;

@@ -122,9 +122,11 @@ void Steering::Steer() {
     // angle, and an angle computed for an earlier engagement is dropped.
     std::lock_guard lock(steerMutex);
     if (currentState.load() != SteeringState::active || engagement != seen) return;
-    lastSteerAngle = result.angle;
+    const float command = play.Command(result.angle);
+    lastPursuitAngle = result.angle;
+    lastSteerAngle = command;
     aheadPointPosition = result.aheadPoint;
-    backend->SendWheelAngle(result.angle, aggressivenessFactor.load());
+    backend->SendWheelAngle(command, aggressivenessFactor.load());
 }
 
 void Steering::SetHardwareAvailable(bool available) {
@@ -195,6 +197,8 @@ SteeringState Steering::Activate(Path path) {
         // Engaging acknowledges a block to the motor.
         motorStatus &= ~blockedMask;
         if (backend) backend->SendWheelMotorStatus(motorStatus);
+        // From disengaged, the wheels stand where the driver left them: taken as straight ahead.
+        if (currentState.load() != SteeringState::active) play = WheelPlayCompensator(motorPlay, Utils::maxSteerAngle);
         followedPath = route;
         ++engagement;
         result = path ? SteeringState::active : SteeringState::inactive;

@@ -4,6 +4,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
 #include "steering/SteeringState.h"
+#include "steering/WheelPlayCompensator.h"
 
 #include <atomic>
 #include <cstddef>
@@ -65,6 +66,13 @@ public:
         Vector3 aheadPoint;
     };
 
+    // The steering motor's play at the wheels (degrees): the wheels stay put until a command lies
+    // further than this from them. The motor fitted has 0.2°; every angle sent is offset so that the
+    // wheels come to rest on the pursuit's angle (WheelPlayCompensator), 0 sends the pursuit's angle as
+    // it is. Wired with the links.
+    static constexpr float defaultMotorPlay = 0.2f;
+    float motorPlay = defaultMotorPlay;
+
     // Links, wired when the work screen is built and left alone afterwards. Without a motor link or a
     // vehicle nothing is sent.
     IWheelMotor* backend = nullptr;
@@ -107,7 +115,9 @@ public:
     void SteeringStop();
 
     SteeringState GetSteeringState() const { return currentState.load(); }
+    // The last angle sent (with the play's offset); the pursuit's own angle behind it.
     float GetLastSteerAngle() const { return lastSteerAngle.load(); }
+    float GetLastPursuitAngle() const { return lastPursuitAngle.load(); }
     std::uint32_t GetMotorStatus() const;
     Vector3 GetAheadPointPosition() const;
     // The path being followed while engaged, else none.
@@ -175,6 +185,7 @@ private:
     std::atomic<SteeringState> currentState{SteeringState::disconnected};
     std::atomic<bool> asyncFlag{false};
     std::atomic<float> lastSteerAngle{0.0f};
+    std::atomic<float> lastPursuitAngle{0.0f};
     std::atomic<std::int32_t> aheadDistanceFactor{0};
     std::atomic<std::int32_t> aggressivenessFactor{0};
 
@@ -185,6 +196,8 @@ private:
     Vector3 aheadPointPosition;
     // Counts engagements, so that an angle computed for an earlier one is not sent.
     std::uint64_t engagement = 0;
+    // Where the angles sent have left the wheels; kept while engaged, also across a change of path.
+    WheelPlayCompensator play;
 
     // Set once by Start; worker calls read it.
     std::atomic<bool> archiveMode{false};

@@ -71,8 +71,9 @@ TurnPlanner::Points TurnPlanner::ComputeTurnPath(const Request& request, DubinsP
     }
 }
 
-bool TurnPlanner::IsTurnComplete(float maxDistance, float previousDistance, float distance, float turningRadius) {
-    if (!(maxDistance > turningRadius)) return false;
+bool TurnPlanner::IsTurnComplete(float maxDistance, float previousDistance, float distance, float turningRadius,
+                                 bool turnForward) {
+    if (!turnForward && !(maxDistance > turningRadius)) return false;
     return distance <= turnFinishRadius || (previousDistance <= turnMissedDetectRadius && distance > previousDistance);
 }
 

@@ -74,8 +74,11 @@ public:
 
     // A turn under way is done when the vehicle, having been more than one turning radius from the end
     // point (maxDistance, this frame's included), is within turnFinishRadius of it, or, having come
-    // within turnMissedDetectRadius (previousDistance), moves away again.
-    static bool IsTurnComplete(float maxDistance, float previousDistance, float distance, float turningRadius);
+    // within turnMissedDetectRadius (previousDistance), moves away again. Leaving first keeps a U-turn,
+    // whose end lies beside its start, from ending where it begins; a lane change (`turnForward`) only
+    // ever approaches its end, which for a near line lies less than a radius ahead, so it need not.
+    static bool IsTurnComplete(float maxDistance, float previousDistance, float distance, float turningRadius,
+                               bool turnForward = false);
 };
 
 }  // namespace tarvisk

@@ -49,6 +49,9 @@ TEST_F(WorkControlLines, AWorkSavedWithLinesOpensWithThemAndTheirShift) {
     EXPECT_EQ(pathManager->SerializeRefPaths(), before);
     EXPECT_EQ(pathManager->GetRefLines()[1]->offset, offset);
     EXPECT_FALSE(pathManager->GetRefLines()[0]->state) << "loaded lines start hidden";
+    // The file keeps each line's shift but not which line was followed: none is, until the driver picks one.
+    EXPECT_EQ(pathManager->GetCurrentRefLineName(), std::nullopt);
+    EXPECT_EQ(pathManager->GetClosestPath(), nullptr);
     // Selecting the line again brings back its shifted grid.
     pathManager->SelectReferenceLine("ref_line_2");
     EXPECT_EQ(pathManager->GetRefLineOffset(), offset);

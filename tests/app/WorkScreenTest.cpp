@@ -22,6 +22,7 @@
 #include "steering/Steering.h"
 #include "storage/WorkStorage.h"
 #include "support/FrameLoopDriver.h"
+#include "turns/panels/AutoTurnPanel.h"
 #include "ui/TopBar.h"
 #include "vehicle/Compensator.h"
 #include "vehicle/Vehicle.h"
@@ -88,6 +89,12 @@ TEST_F(WorkScreenComposition, BuildMakesEveryPartAndWiresIt) {
     ASSERT_NE(s.GetSteering(), nullptr);
     EXPECT_NE(s.GetSteering()->backend, nullptr);
     EXPECT_EQ(s.GetSteering()->vehicle, s.GetVehicle());
+    AutoTurnPanel* turns = s.GetAutoTurnPanel();
+    ASSERT_NE(turns, nullptr);
+    EXPECT_EQ(&turns->node(), s.Root()->Find("AutoTurn"));
+    EXPECT_EQ(turns->steeringModule, s.GetSteering());
+    EXPECT_EQ(turns->pathManager, s.GetPathManager());
+    EXPECT_EQ(turns->vehicle, s.GetVehicle());
     WorkControl* control = s.GetWorkControl();
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->steering, s.GetSteering());
@@ -150,6 +157,7 @@ TEST_F(WorkScreenComposition, StartOpensTheWorkAndEnablesTheLinkStopTakesEveryth
     EXPECT_EQ(eng.scene().Find(WorkScreen::rootName), nullptr);
     EXPECT_EQ(eng.scene().mainCamera(), nullptr);
     EXPECT_EQ(s.GetBackendCom(), nullptr);
+    EXPECT_EQ(s.GetAutoTurnPanel(), nullptr);
     EXPECT_EQ(eng.timers().Count(), 0u) << "no timer left behind";
     EXPECT_EQ(eng.controls().Find("Canvas/MapNavigation"), nullptr);
     EXPECT_EQ(eng.controls().Find("Canvas/UIMarkers"), nullptr);

@@ -49,6 +49,8 @@ protected:
         engine::Node& steeringNode = eng.scene().CreateNode("Steering");
         steering = &steeringNode.AddComponent<Steering>();
         steering->backend = &motor;
+        // The pursuit's own angles; the play's offset has tests of its own.
+        steering->motorPlay = 0.0f;
         steering->vehicle = vehicle;
         steering->settings = &settings;
         steering->closestPathSource = [this] { return followedLine; };

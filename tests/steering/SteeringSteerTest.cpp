@@ -81,3 +81,46 @@ TEST_F(SteeringSteerTest, WithoutAVehicleNothingIsSent) {
 
 }  // namespace
 }  // namespace tarvisk
+
+namespace tarvisk {
+namespace {
+
+using PlayTest = testing::SteeringFixture;
+
+// With the motor's play allowed for, each angle sent carries the play in the direction the wheels
+// must move from where the earlier angles left them; a change of path while engaged keeps that, and
+// engaging again starts from straight wheels.
+TEST_F(PlayTest, AnglesSentCarryThePlayTowardsTheDemand) {
+    steering->motorPlay = 0.2f;
+    Frame();
+    Engage();
+    Place(1.0f, 0.0f, 0.0f);  // right of the line: steer left
+    steering->Steer();
+    const float left = steering->GetLastPursuitAngle();
+    ASSERT_GT(left, 0.5f);
+    EXPECT_FLOAT_EQ(motor.Angles().back().angle, left + 0.2f);
+    EXPECT_EQ(steering->GetLastSteerAngle(), motor.Angles().back().angle);
+
+    Place(0.0f, 1.0f, 0.0f);  // on the line: the wheels come back to the right
+    steering->Steer();
+    EXPECT_NEAR(steering->GetLastPursuitAngle(), 0.0f, 1e-4f);
+    EXPECT_NEAR(motor.Angles().back().angle, -0.2f, 1e-4f);
+
+    ASSERT_EQ(steering->SteeringStart(NorthLine()), SteeringState::active);  // a new path, still engaged
+    steering->Steer();
+    EXPECT_NEAR(motor.Angles().back().angle, -0.2f, 1e-4f);
+
+    Place(2.0f, 2.0f, 0.0f);  // further right: the wheels further left
+    steering->Steer();
+    ASSERT_GT(steering->GetLastPursuitAngle(), left);
+
+    steering->SteeringStop();
+    Engage();
+    Place(1.0f, 0.0f, 0.0f);  // less left than the wheels were left, but they count as straight again
+    steering->Steer();
+    EXPECT_FLOAT_EQ(steering->GetLastPursuitAngle(), left);
+    EXPECT_FLOAT_EQ(motor.Angles().back().angle, left + 0.2f);
+}
+
+}  // namespace
+}  // namespace tarvisk

@@ -224,6 +224,38 @@ TEST_F(AutoTurnPanelTest, AcceptedTurnIsSteeredAndHandedOverToTheTargetLine) {
     }
 }
 
+// A lane change onto a near line ends less than one turning radius ahead of where it starts: driven
+// along its path, it still hands over to the target line.
+TEST_F(AutoTurnPanelTest, LaneChangeOntoANearLineHandsOver) {
+    for (const float spacing : {0.3f, 0.6f, 1.0f, 1.5f, 3.0f}) {
+        SetImplement(spacing, 0.0f);
+        manager->SelectReferenceLine("north");
+        Place(0.0f, 50.0f);
+        Settle();
+        ASSERT_EQ(steering->SteeringStart(nullptr), SteeringState::active) << spacing;
+        Frame();
+        Keys("TR");
+        ASSERT_EQ(panel->parallelOrder, 1) << spacing;
+        Preview();
+        ASSERT_TRUE(panel->IsTurnReady()) << spacing;
+        const auto turn = panel->turnLine;
+        const auto target = panel->targetLine;
+        panel->OnAcceptClick();
+        Frame();
+        ASSERT_EQ(panel->turnPhase, TurnPhase::ongoing) << spacing;
+        // The front axle along the turn path, one point in four, heading along it.
+        for (std::size_t i = 4; i < turn->size() && panel->turnPhase == TurnPhase::ongoing; i += 4) {
+            const Vector3 a = (*turn)[i - 4], b = (*turn)[i];
+            PlaceFront(b.x, b.z, std::atan2(b.x - a.x, b.z - a.z) * engine::Mathf::Rad2Deg);
+        }
+        EXPECT_EQ(steering->GetFollowedPath(), target) << "spacing " << spacing;
+        EXPECT_EQ(steering->GetSteeringState(), SteeringState::active);
+        Frame();
+        EXPECT_EQ(panel->turnPhase, TurnPhase::none) << spacing;
+        EXPECT_FALSE(panel->targetLine) << spacing;
+    }
+}
+
 TEST_F(AutoTurnPanelTest, PanelShowsOnlyWhileSteeringAndDisengagingAbandonsTheTurn) {
     EXPECT_TRUE(panel->panelObject->IsVisible());
     panel->OnRightClick();

@@ -96,6 +96,7 @@ TEST(TurnPlanner, HandOverAtTheEndOrWhenTheEndIsMissed) {
         float previousDistance;
         float distance;
         bool complete;
+        bool forward = false;
     };
     const float r = TurnPlanner::TurningRadius(2.5f);
     const float none = std::numeric_limits<float>::max();
@@ -108,9 +109,15 @@ TEST(TurnPlanner, HandOverAtTheEndOrWhenTheEndIsMissed) {
         {"passed at 4 m, moving away", 20.0f, 4.0f, 4.2f, true},
         {"moving away from further than 5 m", 20.0f, 6.0f, 6.5f, false},
         {"first frame of a turn", 20.0f, none, 20.0f, false},
+        // A lane change onto a line 1 m away ends 7.5 m ahead, never a radius away.
+        {"lane change within 3 m, never a radius away", 7.5f, 3.2f, 2.9f, true, true},
+        {"lane change passed at 4 m, moving away", 7.5f, 4.0f, 4.1f, true, true},
+        {"lane change still approaching", 7.5f, 4.0f, 3.5f, false, true},
+        {"lane change, first frame", 7.5f, none, 7.5f, false, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TurnPlanner::IsTurnComplete(c.maxDistance, c.previousDistance, c.distance, r), c.complete) << c.name;
+        EXPECT_EQ(TurnPlanner::IsTurnComplete(c.maxDistance, c.previousDistance, c.distance, r, c.forward), c.complete)
+            << c.name;
 }
 
 std::shared_ptr<const std::vector<Vector3>> NorthLineAt(float x) {

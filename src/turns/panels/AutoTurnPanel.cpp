@@ -370,7 +370,8 @@ void AutoTurnPanel::HandleTurn() {
             const Vector3 end = Utils::projectToXZ(turnLine->back());
             const float d = (end - FrontAxle()).magnitude();
             turnEndpointMaxDist = std::max(turnEndpointMaxDist, d);
-            if (TurnPlanner::IsTurnComplete(turnEndpointMaxDist, turnPrevEndpointDist, d, turningRadius)) {
+            if (TurnPlanner::IsTurnComplete(turnEndpointMaxDist, turnPrevEndpointDist, d, turningRadius,
+                                            turnForward)) {
                 turnPrevEndpointDist = d;
                 steeringModule->SteeringStart(targetLine);
                 turnPhase = TurnPhase::finished;

@@ -156,9 +156,7 @@ PathManager* WorkScreenHarness::Lines() const {
 }
 
 AutoTurnPanel* WorkScreenHarness::Turns() const {
-    if (!screen || !screen->Root()) return nullptr;
-    engine::Node* node = screen->Root()->Find("AutoTurn");
-    return node ? node->GetComponent<AutoTurnPanel>() : nullptr;
+    return screen ? screen->GetAutoTurnPanel() : nullptr;
 }
 
 }  // namespace tarvisk::testing
