@@ -17,6 +17,7 @@ class Node;
 
 class Actuator;
 class CultivationManager;
+class CultivationRecordLink;
 class BackendCom;
 class BackendComLink;
 class BackendWheelMotor;
@@ -25,6 +26,7 @@ class IWorkFileStore;
 class IWorkScreenUi;
 class PathManager;
 class Settings;
+class SectionInfoPanel;
 class Steering;
 class Vehicle;
 class WorkControl;
@@ -87,6 +89,8 @@ public:
     WorkControl* GetWorkControl() const { return workControl; }
     WorkView* GetWorkView() const { return workView; }
     QuitWorkModal* GetQuitWorkModal() const { return quitWorkModal; }
+    // Null for a viewed work, which has no implement.
+    SectionInfoPanel* GetSectionInfoPanel() const { return sectionInfoPanel; }
     Compensator* GetCompensator() const { return compensator.get(); }
     BackendCom* GetBackendCom() const { return backendCom.get(); }
     // The screen's own indicator states (not fed while Options gives another receiver).
@@ -104,6 +108,7 @@ private:
 
     WorkScreenStatus status;
     std::unique_ptr<WorkScreenBars> bars;
+    std::unique_ptr<CultivationRecordLink> cultivationRecord;
     std::unique_ptr<IWorkFileStore> ownStore;
     std::unique_ptr<BackendCom> backendCom;
     std::unique_ptr<BackendComLink> link;
@@ -121,6 +126,7 @@ private:
     WorkControl* workControl = nullptr;
     WorkView* workView = nullptr;
     QuitWorkModal* quitWorkModal = nullptr;
+    SectionInfoPanel* sectionInfoPanel = nullptr;
     bool started = false;
 };
 
