@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -20,6 +21,9 @@ namespace tarvisk::frontend {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The large-coverage case's size: a big farm's season on one work.
+constexpr double kLargeCoverageHectares = 520.0;
 
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -45,8 +49,9 @@ struct FrameTimes {
         std::printf("[ frames   ] %-12s mean %7.3f ms  median %7.3f  p95 %7.3f  max %7.3f  (%zu frames)\n", what,
                     sum / ms.size(), at(0.5), at(0.95), ms.back(), ms.size());
     }
-    void PrintAll() {
+    void PrintAll(double seconds) {
         std::lock_guard<std::mutex> guard(lock);
+        std::printf("[ frames   ] %zu engine frames in %.1f s\n", frame.size(), seconds);
         Print("physics", fixed);
         Print("update", update);
         Print("timers", timers);
@@ -160,12 +165,14 @@ TEST_F(GuiFlow, StartLaysWorkedStripsBehindTheImplementAndTheSectionTilesSwitchA
 
     // A short drive: the bar's area grows past zero in hectares, the efficiency with it.
     timer.Record(true);
+    const auto recorded = Clock::now();
     ASSERT_TRUE(WaitFor([&] { return Hectares(app->Bridge().text("Canvas/MainBar/AreaText")) > 0.0; }))
         << "the bar shows " << app->Bridge().text("Canvas/MainBar/AreaText").toStdString() << " after "
         << coverage->GetCultivatedArea() << " m²";
     EXPECT_GT(coverage->GetCultivatedArea(), 50.0f);
     EXPECT_NE(app->Bridge().text("Canvas/MainBar/EfficiencyText"), QStringLiteral("0%"));
     timer.Record(false);
+    const double drive = MsSince(recorded) / 1000.0;
 
     // The strips are drawn behind the implement: the camera chases the vehicle, so below the implement on
     // screen, above the bar.
@@ -245,7 +252,7 @@ TEST_F(GuiFlow, StartLaysWorkedStripsBehindTheImplementAndTheSectionTilesSwitchA
     EXPECT_FALSE(coverage->GetCultivationStatus());
 
     timer.Restore();
-    timer.Times().PrintAll();
+    timer.Times().PrintAll(drive);
 
     // Saved on the way out; viewed from the archive it shows the worked area, without the recording buttons.
     const float worked = coverage->GetCultivatedArea();
@@ -276,6 +283,61 @@ TEST_F(GuiFlow, StartLaysWorkedStripsBehindTheImplementAndTheSectionTilesSwitchA
     Tap("quitButton");
     Tap("Canvas/QuitWorkModal/AcceptButton");
     ASSERT_TRUE(OnScreen("EntryScene"));
+}
+
+// A large season's coverage on one work: passes of strips as the recording lays them (6 m wide, a quad
+// every 0.3 m), restored beside the vehicle, then the engine's frame work with all of it drawn.
+TEST_F(GuiFlow, TheEnginesFrameWorkWithALargeWorkedAreaOnScreen) {
+    constexpr double hectares = kLargeCoverageHectares;
+    constexpr float width = 6.0f, step = 0.3f, length = 1000.0f;
+    WorkScreen* work = OpenNewWork();
+    ASSERT_NE(work, nullptr);
+    CultivationManager* coverage = work->GetCultivationManager();
+    ASSERT_NE(coverage, nullptr);
+
+    const engine::Vector3 at = work->GetVehicle()->GetModelPivotPointPosition();
+    const int passes = static_cast<int>(std::ceil(hectares * 10000.0 / (width * length)));
+    const auto built = Clock::now();
+    for (int p = 0; p < passes; ++p) {
+        // Side by side east of the vehicle's track, 10 m clear of it, the first 50 m behind it.
+        const float x0 = at.x + 10.0f + width * static_cast<float>(p);
+        auto vertices = std::make_shared<std::vector<engine::Vector3>>();
+        vertices->reserve(static_cast<std::size_t>(length / step) * 6);
+        for (float z = 0.0f; z + step <= length + 1e-3f; z += step) {
+            const float z0 = at.z - 50.0f + z, z1 = z0 + step;
+            const float y = CultivationManager::areaPointY;
+            vertices->insert(vertices->end(), {{x0, y, z0}, {x0, y, z1}, {x0 + width, y, z1},
+                                               {x0, y, z0}, {x0 + width, y, z1}, {x0 + width, y, z0}});
+        }
+        CultivationObject* pass = CultivationObject::Init(coverage->node());
+        ASSERT_NE(pass, nullptr);
+        pass->InitMeshes(MeshStruct{std::move(vertices)});
+        pass->totalArea = width * length;
+        coverage->cultivationList.push_back(pass);
+    }
+    std::printf("[ coverage ] %.0f ha in %d passes, %zu meshes, restored in %.0f ms\n",
+                coverage->GetCultivatedArea() / 10000.0, passes, [&] {
+                    std::size_t meshes = 0;
+                    for (const CultivationObject* pass : coverage->cultivationList) meshes += pass->meshHolderList.size();
+                    return meshes;
+                }(), MsSince(built));
+    ASSERT_TRUE(WaitFor([&] { return Hectares(app->Bridge().text("Canvas/MainBar/AreaText")) >= hectares * 0.99; }))
+        << "the bar shows " << app->Bridge().text("Canvas/MainBar/AreaText").toStdString();
+
+    // Driving beside it, sections casting over it, the picture drawn.
+    FrameTimer timer(app->Host().GetEngine().loop(), *window);
+    QTest::qWait(2000);
+    timer.Record(true);
+    const auto recorded = Clock::now();
+    QTest::qWait(5000);
+    timer.Restore();
+    timer.Times().PrintAll(MsSince(recorded) / 1000.0);
+    const QImage shot = Shot("large-worked-area");
+    int stripPixels = 0;
+    for (int y = 100; y < shot.height() - 100; y += 3)
+        for (int x = 200; x < shot.width() - 100; x += 3)
+            if (IsStripColour(shot.pixelColor(x, y))) ++stripPixels;
+    EXPECT_GT(stripPixels, 500) << "the worked area is not drawn";
 }
 
 }  // namespace
