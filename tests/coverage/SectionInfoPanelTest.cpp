@@ -212,7 +212,7 @@ TEST_F(SectionInfoPanelTest, ValuesAreRoundedToTheNearestWholeNumberHalvesToEven
     }
 }
 
-TEST_F(SectionInfoPanelTest, OpeningShowsTheSwitchAsTheSectionsAreAfterARebuild) {
+TEST_F(SectionInfoPanelTest, TheSwitchShowsTheSectionsAsTheyAreAfterARebuild) {
     panel->SetActive(true);
     ASSERT_TRUE(Tile(2).Press());
     panel->SetActive(false);
@@ -224,6 +224,14 @@ TEST_F(SectionInfoPanelTest, OpeningShowsTheSwitchAsTheSectionsAreAfterARebuild)
     panel->SetActive(true);
     EXPECT_TRUE(panel->autoToggle->isOn());
     EXPECT_EQ(Modes(), std::vector<ControlMode>(8, kAuto)) << "opening changes no section";
+
+    // The same while the panel is open.
+    ASSERT_TRUE(Tile(2).Press());
+    ASSERT_FALSE(panel->autoToggle->isOn());
+    actuator->ModifyShift(0.5f);
+    Frames(1);
+    EXPECT_TRUE(panel->autoToggle->isOn());
+    EXPECT_EQ(Modes(), std::vector<ControlMode>(8, kAuto));
 }
 
 TEST_F(SectionInfoPanelTest, TheOpeningButtonStandsRaisedWhileThePanelIsShown) {

@@ -48,12 +48,6 @@ void SectionInfoPanel::SetActive(bool state) {
     if (!root) return;
     if (state) {
         BuildSectionInfoItems();
-        // The switch shows what the sections are: a rebuilt implement starts them all automatic again.
-        if (const Actuator* a = GetActuator()) {
-            const bool allAutomatic = std::all_of(a->sectionObjList.begin(), a->sectionObjList.end(),
-                                                  [](const SectionObject* s) { return s->controlMode == ControlMode::automatic; });
-            autoToggle->SetIsOnWithoutNotify(allAutomatic);
-        }
         Refresh();
         root->SetVisible(true);
         if (ribbonButton) ribbonButton->SetActive();
@@ -106,6 +100,10 @@ void SectionInfoPanel::Refresh() {
     const std::vector<float> efficiency = a->GetSectionsEfficiency();
     const std::vector<bool> states = a->GetSectionsState();
     const std::size_t n = std::min({sectionInfoList.size(), efficiency.size(), states.size()});
+    // The switch shows what the sections are: a rebuilt implement starts them all automatic again.
+    autoToggle->SetIsOnWithoutNotify(std::all_of(a->sectionObjList.begin(), a->sectionObjList.end(), [](const SectionObject* s) {
+        return s->controlMode == ControlMode::automatic;
+    }));
     for (std::size_t i = 0; i < n; ++i) {
         // Halves to even, the main loop's rounding mode.
         const float rounded = std::nearbyint(efficiency[i]);
