@@ -1,7 +1,7 @@
 import QtQuick
 import "Theme.js" as Theme
 
-// The section panel (coverage/panels/SectionInfoPanel), under the top bar beside the feature buttons: the
+// The section panel (coverage/panels/SectionInfoPanel), on the map beside the feature buttons: the
 // automatic switch and one tile per section, its number, its workable share and its state by colour
 // (blue on, red off). Touching a tile switches that section by hand.
 Item {
@@ -16,7 +16,8 @@ Item {
         id: panel
         objectName: view.path
         visible: view.rev, bridge.visible(view.path)
-        anchors { left: parent.left; leftMargin: 200; top: parent.top; topMargin: 68 }
+        // Clear of the distance display under the top bar and of the vehicle in the middle of the map.
+        anchors { left: parent.left; leftMargin: 200; top: parent.top; topMargin: 176 }
         width: Math.max(header.implicitWidth, tiles.width) + 32
         height: header.implicitHeight + tiles.height + 44
         radius: 12
