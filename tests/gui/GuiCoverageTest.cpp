@@ -86,7 +86,8 @@ public:
             if (f) f();
             t->updateEnd = Clock::now();
             std::lock_guard<std::mutex> guard(t->lock);
-            if (t->recording) t->update.push_back(std::chrono::duration<double, std::milli>(t->updateEnd - start).count());
+            if (t->recording)
+                t->update.push_back(std::chrono::duration<double, std::milli>(t->updateEnd - start).count());
         };
         loop.lateUpdate = [t, f = late] {
             const auto start = Clock::now();
@@ -140,7 +141,9 @@ private:
 
 // The coverage colour over the green ground: strong red and green, little blue, more red than green
 // (the ground has more green than red; the red of a switched-off section has no green).
-bool IsStripColour(const QColor& c) { return c.red() > 150 && c.green() > 120 && c.blue() < 130 && c.red() > c.green(); }
+bool IsStripColour(const QColor& c) {
+    return c.red() > 150 && c.green() > 120 && c.blue() < 130 && c.red() > c.green();
+}
 
 // The hectares a bar text such as "0.02 ha" shows; -1 when it shows no number.
 double Hectares(const QString& text) {
@@ -318,7 +321,8 @@ TEST_F(GuiFlow, TheEnginesFrameWorkWithALargeWorkedAreaOnScreen) {
     std::printf("[ coverage ] %.0f ha in %d passes, %zu meshes, restored in %.0f ms\n",
                 coverage->GetCultivatedArea() / 10000.0, passes, [&] {
                     std::size_t meshes = 0;
-                    for (const CultivationObject* pass : coverage->cultivationList) meshes += pass->meshHolderList.size();
+                    for (const CultivationObject* pass : coverage->cultivationList)
+                        meshes += pass->meshHolderList.size();
                     return meshes;
                 }(), MsSince(built));
     ASSERT_TRUE(WaitFor([&] { return Hectares(app->Bridge().text("Canvas/MainBar/AreaText")) >= hectares * 0.99; }))

@@ -101,9 +101,8 @@ void SectionInfoPanel::Refresh() {
     const std::vector<bool> states = a->GetSectionsState();
     const std::size_t n = std::min({sectionInfoList.size(), efficiency.size(), states.size()});
     // The switch shows what the sections are: a rebuilt implement starts them all automatic again.
-    autoToggle->SetIsOnWithoutNotify(std::all_of(a->sectionObjList.begin(), a->sectionObjList.end(), [](const SectionObject* s) {
-        return s->controlMode == ControlMode::automatic;
-    }));
+    const auto automatic = [](const SectionObject* s) { return s->controlMode == ControlMode::automatic; };
+    autoToggle->SetIsOnWithoutNotify(std::all_of(a->sectionObjList.begin(), a->sectionObjList.end(), automatic));
     for (std::size_t i = 0; i < n; ++i) {
         // Halves to even, the main loop's rounding mode.
         const float rounded = std::nearbyint(efficiency[i]);
