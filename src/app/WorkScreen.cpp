@@ -5,6 +5,7 @@
 #include "ui/KeyboardInterface.h"
 #include "app/BackendComLink.h"
 #include "app/BluetoothObserver.h"
+#include "app/CultivationRecordLink.h"
 #include "app/panels/EnableBluetoothModal.h"
 #include "app/WorkControl.h"
 #include "app/WorkStorageFiles.h"
@@ -19,6 +20,7 @@
 #include "coverage/MeshHolder.h"
 #include "coverage/PinMarker.h"
 #include "coverage/SectionTemplates.h"
+#include "coverage/panels/SectionInfoPanel.h"
 #include "engine/Engine.h"
 #include "engine/controls/Button.h"
 #include "engine/scene/Camera.h"
@@ -127,6 +129,8 @@ void WorkScreen::Build() {
         mainBar.settings = &settings;
         mainBar.vehicle = vehicle;
         mainBar.actuator = actuator;
+        cultivationRecord = std::make_unique<CultivationRecordLink>(*cultivationManager);
+        mainBar.cultivationManager = cultivationRecord.get();
         screenMainBar = &mainBar;
         auto& functionButtons = uiNode.AddComponent<FunctionButtons>(canvas, &mainBar, backendCom.get());
         auto& connectivity = uiNode.AddComponent<ConnectivityPanel>(canvas, backendCom.get());
@@ -158,6 +162,12 @@ void WorkScreen::Build() {
         const std::shared_ptr<engine::Node> node = alive.lock();
         return node && !node->destroyed() ? lines->GetClosestPath() : nullptr;
     };
+    // A new width or shift moves every parallel: the followed line is found afresh.
+    if (screenMainBar)
+        screenMainBar->pathGeometryChanged.AddListener([lines = pathManager, alive = pathNode.weak()] {
+            const std::shared_ptr<engine::Node> node = alive.lock();
+            if (node && !node->destroyed()) lines->CleanClosestPathInfo();
+        });
 
     engine::Node& controlNode = scene.CreateNode("WorkControl", root);
     workControl = &controlNode.AddComponent<WorkControl>();
@@ -196,6 +206,23 @@ void WorkScreen::Build() {
                                        {[panel = &refLinePanel] { panel->TogglePanel(); },
                                         [panel = &refLinePanel] { return panel->featureActive; },
                                         [panel = &refLinePanel] { panel->PanelClose(); }});
+    }
+
+    // The section tiles, opened from the bar beside the efficiency they break down.
+    if (actuator) {
+        engine::Node& coveragePanels = scene.CreateNode("CoveragePanels", root);
+        auto& sectionInfoPanel = coveragePanels.AddComponent<SectionInfoPanel>(canvas);
+        sectionInfoPanel.SetActuator(actuator);
+        this->sectionInfoPanel = &sectionInfoPanel;
+        if (screenMainBar) {
+            engine::Button& button = screenMainBar->FeatureButton(MainBar::Feature::SectionInfo);
+            button.SetSprite("section_info");
+            sectionInfoPanel.SetToggleButton(&button);
+            screenMainBar->RegisterFeature(MainBar::Feature::SectionInfo,
+                                           {[panel = &sectionInfoPanel] { panel->TogglePanel(); },
+                                            [panel = &sectionInfoPanel] { return panel->IsActive(); },
+                                            [panel = &sectionInfoPanel] { panel->SetActive(false); }});
+        }
     }
 
     // The headland turns, shown while auto-steer is engaged; a change of width or shift rebuilds the target.
@@ -264,7 +291,9 @@ void WorkScreen::TearDown() {
     workControl = nullptr;
     workView = nullptr;
     quitWorkModal = nullptr;
+    sectionInfoPanel = nullptr;
     bars.reset();
+    cultivationRecord.reset();
     compensator.reset();
     wheelMotor.reset();
     link.reset();

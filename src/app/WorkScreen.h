@@ -18,6 +18,7 @@ class Node;
 class Actuator;
 class AutoTurnPanel;
 class CultivationManager;
+class CultivationRecordLink;
 class BackendCom;
 class BackendComLink;
 class BackendWheelMotor;
@@ -26,6 +27,7 @@ class IWorkFileStore;
 class IWorkScreenUi;
 class PathManager;
 class Settings;
+class SectionInfoPanel;
 class Steering;
 class Vehicle;
 class WorkControl;
@@ -89,6 +91,8 @@ public:
     WorkControl* GetWorkControl() const { return workControl; }
     WorkView* GetWorkView() const { return workView; }
     QuitWorkModal* GetQuitWorkModal() const { return quitWorkModal; }
+    // Null for a viewed work, which has no implement.
+    SectionInfoPanel* GetSectionInfoPanel() const { return sectionInfoPanel; }
     Compensator* GetCompensator() const { return compensator.get(); }
     BackendCom* GetBackendCom() const { return backendCom.get(); }
     // The screen's own indicator states (not fed while Options gives another receiver).
@@ -106,6 +110,7 @@ private:
 
     WorkScreenStatus status;
     std::unique_ptr<WorkScreenBars> bars;
+    std::unique_ptr<CultivationRecordLink> cultivationRecord;
     std::unique_ptr<IWorkFileStore> ownStore;
     std::unique_ptr<BackendCom> backendCom;
     std::unique_ptr<BackendComLink> link;
@@ -124,6 +129,7 @@ private:
     WorkControl* workControl = nullptr;
     WorkView* workView = nullptr;
     QuitWorkModal* quitWorkModal = nullptr;
+    SectionInfoPanel* sectionInfoPanel = nullptr;
     bool started = false;
 };
 

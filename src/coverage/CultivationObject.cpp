@@ -23,7 +23,8 @@ using engine::Node;
 using engine::Scene;
 
 void CultivationObject::RegisterTemplate(engine::ObjectTemplates& templates) {
-    auto material = std::make_shared<Material>(templateName, engine::Color(0.2f, 0.8f, 0.2f, 0.45f));
+    // Straw yellow, half see-through: it stands out on the green ground and the ground's grid still shows.
+    auto material = std::make_shared<Material>(templateName, coverageColor);
     templates.Register(templateName, [material](Scene& scene, Node& parent) -> Node& {
         Node& node = scene.CreateNode(templateName, &parent);
         node.AddComponent<CultivationObject>().meshMaterial = material;

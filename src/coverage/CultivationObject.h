@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "coverage/MeshStruct.h"
+#include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
 
@@ -34,9 +35,11 @@ public:
     static constexpr const char* templateName = "CultivationObject";
     static constexpr int meshPointLimit = 30000;
     static constexpr float pathTolerance = 0.05f;
+    // The default template's coverage colour.
+    static constexpr engine::Color coverageColor{0.96f, 0.80f, 0.26f, 0.6f};
 
     // Registers the default "CultivationObject" template: a node with this component and a
-    // translucent green coverage material.
+    // translucent coverageColor material.
     static void RegisterTemplate(engine::ObjectTemplates& templates);
     // Instantiates the template under parent and resets the pass; null (and an error line) when the
     // template is not registered.

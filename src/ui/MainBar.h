@@ -33,7 +33,8 @@ class Vehicle;
 // Controls, under the parent given (the canvas), all under "MainBar":
 //   "StartButton", "StopButton", "InfoButton", the feature buttons (featureButtonNames: "RefLineButton",
 //     "AreaOutlineButton", "PointsButton", "ExcludedAreaButton", "CultivationRefButton", "CameraButton",
-//     "ImportButton", "ExportButton", "MapLayersButton"), the texts "SpeedText", "AreaText", "EfficiencyText";
+//     "ImportButton", "ExportButton", "MapLayersButton", "SectionInfoButton"), the texts "SpeedText",
+//     "AreaText", "EfficiencyText";
 //   "InfoWindow" with the texts "AreaText", "DistanceText", "CultivationTimeText",
 //     "EfficientWorkTimeText", "TotalWorkTimeText", "TravelSpeedText", "CultivationTempoText",
 //     "WorkingWidthText", "SideShiftText" and the buttons "EditWidthButton", "EditShiftButton",
@@ -81,11 +82,13 @@ public:
         Import,
         Export,
         MapLayers,
+        // The section tiles, beside the efficiency they break down.
+        SectionInfo,
     };
-    static constexpr int featureCount = 9;
+    static constexpr int featureCount = 10;
     static constexpr std::array<const char*, featureCount> featureButtonNames = {
         "RefLineButton", "AreaOutlineButton", "PointsButton", "ExcludedAreaButton", "CultivationRefButton",
-        "CameraButton", "ImportButton", "ExportButton", "MapLayersButton"};
+        "CameraButton", "ImportButton", "ExportButton", "MapLayersButton", "SectionInfoButton"};
     // What the bar needs of a feature: its toggle, and (for the four side panels) whether it is open and
     // how to close it. A button with no handler stays greyed: that feature is not on this screen.
     struct FeatureHandler {
@@ -171,6 +174,7 @@ public:
     void ToggleExcludedAreaPanel() { ToggleFeature(Feature::ExcludedArea); }
     void ToggleCultivationRefFeature() { ToggleFeature(Feature::CultivationRef); }
     void ToggleCameraView() { ToggleFeature(Feature::Camera); }
+    void ToggleSectionInfoPanel() { ToggleFeature(Feature::SectionInfo); }
 
     void Start() override;
     void Update() override;

@@ -188,6 +188,17 @@ Item {
                 BridgeText { path: "Canvas/MainBar/SpeedText"; anchors.verticalCenter: parent.verticalCenter }
                 BridgeText { path: "Canvas/MainBar/AreaText"; anchors.verticalCenter: parent.verticalCenter }
                 BridgeText { path: "Canvas/MainBar/EfficiencyText"; anchors.verticalCenter: parent.verticalCenter }
+                // The section tiles behind the efficiency; raised (active) while they are shown.
+                BridgeButton {
+                    path: "Canvas/MainBar/SectionInfoButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    label: "Sections"
+                    langId: "section_info_button"
+                    width: 170
+                    height: 56
+                    showSprite: true
+                    baseColor: rev, bridge.offsetY(path) !== 0 ? Theme.ok : Theme.neutral
+                }
             }
 
             Row {

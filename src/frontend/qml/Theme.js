@@ -49,7 +49,8 @@ var looks = {
     "glass_x": [caution, 0xe8f5, "X"],                        // visibility_off
     "center_line": [darkMain, 0xe3b4, "C"],                   // center_focus_strong
     "uncenter_line": [darkMain, 0xe3b5, "U"],                 // center_focus_weak
-    "followed_line": [ok, 0xe86c, "\u2713"]                   // check_circle
+    "followed_line": [ok, 0xe86c, "\u2713"],                  // check_circle
+    "section_info": ["white", 0xe8ec, "\u2016"]               // view_column
 }
 
 // The connectivity sprites "connectivity_<device>_on|off" draw the device's glyph.
