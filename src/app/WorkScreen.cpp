@@ -213,6 +213,12 @@ void WorkScreen::Build() {
     // Last, so that the camera is placed after everything else has moved this frame.
     workView = &WorkView::Create(*root, vehicle ? &vehicle->node() : nullptr, eng.controls().root());
 
+    // Exclusion areas and points, behind their main-bar buttons; the work controller hands their records over.
+    exclusions = WorkScreenExclusions::Build(eng, *root, canvas,
+                                             {settings, pathManager, actuator, vehicle, workView, screenMainBar});
+    workControl->excludeManager = exclusions.excludeManager;
+    workControl->pointsManager = exclusions.pointsManager;
+
     KeyboardInterface& keyboard = ScreenParts::Finish(eng, dialogs, settings, quitWorkModal);
     keyboard.steeringModule = steering;
     keyboard.autoTurnPanel = &autoTurnPanel;
@@ -251,6 +257,7 @@ void WorkScreen::TearDown() {
     workControl = nullptr;
     workView = nullptr;
     quitWorkModal = nullptr;
+    exclusions = {};
     bars.reset();
     compensator.reset();
     wheelMotor.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WorkScreenBars.h"
+#include "app/WorkScreenExclusions.h"
 #include "app/WorkScreenStatus.h"
 
 #include <cstdint>
@@ -87,6 +88,8 @@ public:
     WorkControl* GetWorkControl() const { return workControl; }
     WorkView* GetWorkView() const { return workView; }
     QuitWorkModal* GetQuitWorkModal() const { return quitWorkModal; }
+    // The exclusion areas and points with their panels.
+    const WorkScreenExclusions& Exclusions() const { return exclusions; }
     Compensator* GetCompensator() const { return compensator.get(); }
     BackendCom* GetBackendCom() const { return backendCom.get(); }
     // The screen's own indicator states (not fed while Options gives another receiver).
@@ -121,6 +124,7 @@ private:
     WorkControl* workControl = nullptr;
     WorkView* workView = nullptr;
     QuitWorkModal* quitWorkModal = nullptr;
+    WorkScreenExclusions exclusions;
     bool started = false;
 };
 
