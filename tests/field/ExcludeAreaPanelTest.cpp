@@ -66,7 +66,7 @@ protected:
         Press(panelPath + "CreateButtons/FromLineButton");
         ChooseSource("north");
         Type(modalPath + "FromLinePart/WidthInput", width);
-        if (type > 0) Click(modalPath + "FromLinePart/WidthTypeRow/Button" + std::string(1, static_cast<char>('A' + type - 1)));
+        if (type > 0) Click(modalPath + "FromLinePart/WidthTypes/Button" + std::string(1, static_cast<char>('A' + type - 1)));
     }
     // The x range the area covers across z = 50.
     std::pair<float, float> CoveredAcross(float z) {
@@ -116,7 +116,7 @@ TEST_F(ExcludeAreaPanelTest, TheDialogSaysWhatKeepsItFromMakingTheArea) {
         Press(panelPath + "CreateButtons/FromLineButton");
         if (c.chooseSource) ChooseSource("north");
         Type(modalPath + "FromLinePart/WidthInput", c.width);
-        if (c.type) Click(modalPath + "FromLinePart/WidthTypeRow/ButtonB");
+        if (c.type) Click(modalPath + "FromLinePart/WidthTypes/ButtonB");
         Type(modalPath + "NameInput", c.name);
         EXPECT_EQ(panel->CheckDialog(), c.expected) << c.what;
         EXPECT_EQ(Enabled(modalPath + "Buttons/AcceptButton"), c.expected == Problem::none) << c.what;
@@ -196,8 +196,8 @@ TEST_F(ExcludeAreaPanelTest, ClosingThePanelDeactivatesEveryAreaThatIsNotPadlock
     panel->TogglePanel();
     ChooseArea("a");
     EXPECT_TRUE(excludes->GetAreaState("a")) << "chosen, it is shown on the map";
-    EXPECT_TRUE(Enabled(panelPath + "ListButtons/PadlockButton"));
-    Press(panelPath + "ListButtons/PadlockButton");
+    EXPECT_TRUE(Enabled(panelPath + "ListTools/PadlockButton"));
+    Press(panelPath + "ListTools/PadlockButton");
     ChooseArea("b");
     EXPECT_TRUE(excludes->GetAreaState("a")) << "padlocked: stays";
     EXPECT_FALSE(excludes->Areas()[0]->BorderlineShown()) << "only its outline hides";
@@ -215,7 +215,7 @@ TEST_F(ExcludeAreaPanelTest, ClosingThePanelDeactivatesEveryAreaThatIsNotPadlock
     panel->TogglePanel();
     EXPECT_TRUE(panel->list().IsItemMarked("a", 0));
     EXPECT_FALSE(panel->list().IsItemMarked("b", 0));
-    EXPECT_FALSE(Enabled(panelPath + "ListButtons/RemoveButton"));
+    EXPECT_FALSE(Enabled(panelPath + "ListTools/RemoveButton"));
 }
 
 TEST_F(ExcludeAreaPanelTest, RemovingAsksFirst) {
@@ -223,7 +223,7 @@ TEST_F(ExcludeAreaPanelTest, RemovingAsksFirst) {
     excludes->AddArea(&a, "a");
     panel->TogglePanel();
     ChooseArea("a");
-    Press(panelPath + "ListButtons/RemoveButton");
+    Press(panelPath + "ListTools/RemoveButton");
     EXPECT_EQ(excludes->GetAllNames(), std::vector<std::string>{"a"}) << "not before the answer";
     Press("Canvas/YesNoWindow/YesButton");
     EXPECT_TRUE(excludes->GetAllNames().empty());
@@ -236,7 +236,7 @@ TEST_F(ExcludeAreaPanelTest, AViewedWorkHasNoCreationAndNoRemoval) {
     panel->TogglePanel();
     EXPECT_TRUE(Shown(panelPath + "List"));
     EXPECT_FALSE(Shown(panelPath + "CreateButtons"));
-    EXPECT_FALSE(Shown(panelPath + "ListButtons/RemoveButton"));
+    EXPECT_FALSE(Shown(panelPath + "ListTools/RemoveButton"));
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST_F(PointsTest, ClosingThePanelHidesEveryPointThatIsNotPinned) {
     points->AddPoint("b", {1, 0, 0});
     panel->TogglePanel();
     panel->list().SelectItem("a");
-    Press(panelPath + "ListButtons/PadlockButton");
+    Press(panelPath + "ListTools/PadlockButton");
     panel->list().SelectItem("b");
     EXPECT_EQ(Labels(), (std::vector<std::string>{"a", "b"}));
     panel->TogglePanel();
@@ -202,7 +202,7 @@ TEST_F(PointsTest, RemovingAsksFirstAndTakesTheLabel) {
     points->AddPoint("a", {0, 0, 0});
     panel->TogglePanel();
     panel->list().SelectItem("a");
-    Press(panelPath + "ListButtons/RemoveButton");
+    Press(panelPath + "ListTools/RemoveButton");
     EXPECT_EQ(points->GetAllNames(), std::vector<std::string>{"a"});
     Press("Canvas/YesNoWindow/YesButton");
     EXPECT_TRUE(points->GetAllNames().empty());

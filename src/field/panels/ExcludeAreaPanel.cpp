@@ -51,7 +51,7 @@ ExcludeAreaPanel::ExcludeAreaPanel(engine::Control& parent, ExcludeManager& excl
     auto& areas = excludeAreaPanel->Add<engine::ScrollList>("List");
     excludeAreaList = std::make_unique<SimpleList>(areas.content(), padlockLocked);
     excludeAreaList->SetHandler(this);
-    auto& listButtons = excludeAreaPanel->Add<engine::Panel>("ListButtons");
+    auto& listButtons = excludeAreaPanel->Add<engine::Panel>("ListTools");
     padlockButton = &DialogControls::AddButton(listButtons, "PadlockButton", "exclusion_padlock", "Keep on the map");
     removeButton = &DialogControls::AddButton(listButtons, "RemoveButton", "remove", "Remove");
     createTab = &excludeAreaPanel->Add<engine::Panel>("CreateButtons");
@@ -77,7 +77,7 @@ ExcludeAreaPanel::ExcludeAreaPanel(engine::Control& parent, ExcludeManager& excl
     fromLinePart = &areaCreateModal->Add<engine::Panel>("FromLinePart");
     LangResolver::AddLabel(*fromLinePart, "WidthLabel", "exclusion_width", "Band width (m)");
     areaWidthInput = std::make_unique<NumberField>(*fromLinePart, "WidthInput");
-    auto& typeRow = fromLinePart->Add<engine::Panel>("WidthTypeRow");
+    auto& typeRow = fromLinePart->Add<engine::Panel>("WidthTypes");
     for (std::size_t i = 0; i < widthButtons.size(); ++i) {
         widthButtons[i] = &typeRow.Add<engine::Toggle>(widthButtonNames[i]);
         LangResolver::AddLabel(*widthButtons[i], "Label", widthButtonIds[i], widthButtonTexts[i]);

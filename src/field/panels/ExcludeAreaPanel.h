@@ -38,12 +38,12 @@ class SimpleList;
 //
 // Controls, under the parent given (the canvas), all hidden until shown:
 //   "ExcludeAreaPanel" (Panel) with "TitleText", "List" (ScrollList; rows of SimpleList, padlocked areas
-//     marked), "ListButtons" (Panel): "PadlockButton", "RemoveButton" (Button, "Label"),
+//     marked), "ListTools" (Panel): "PadlockButton", "RemoveButton" (Button, "Label"),
 //     "CreateButtons" (Panel, the creation tab): "FromLineButton", "FromAreaButton" (Button, "Label"),
 //     "CloseButton" (Button, "Label").
 //   "ExcludeAreaCreateModal" (Panel): "TitleText", "NameLabel", "NameInput" (InputField, "Placeholder"),
 //     "SourceLabel" (Text), "SourceList" (ScrollList: guidance lines or field areas), "FromLinePart"
-//     (Panel): "WidthLabel", the number field "WidthInput" (ui/NumberField) and "WidthTypeRow" (Panel):
+//     (Panel): "WidthLabel", the number field "WidthInput" (ui/NumberField) and "WidthTypes" (Panel):
 //     "ButtonA"…"ButtonD" (Toggle, "Label"); "FromAreaPart" (Panel): "AreaHint" (Text); "ReasonError"
 //     (Text: why the area cannot be made yet); "Buttons" (Panel): "AcceptButton", "BackButton".
 // The removal question is a YesNoWindow.

@@ -43,7 +43,7 @@ PointsPanel::PointsPanel(engine::Control& parent, PointsManager& pointsManager) 
     auto& points = pointsPanel->Add<engine::ScrollList>("List");
     pointList = std::make_unique<SimpleList>(points.content(), padlockLocked);
     pointList->SetHandler(this);
-    auto& listButtons = pointsPanel->Add<engine::Panel>("ListButtons");
+    auto& listButtons = pointsPanel->Add<engine::Panel>("ListTools");
     padlockButton = &DialogControls::AddButton(listButtons, "PadlockButton", "points_pin", "Pin on the map");
     searchButton = &DialogControls::AddButton(listButtons, "SearchButton", "points_search", "Find on the map");
     removeButton = &DialogControls::AddButton(listButtons, "RemoveButton", "remove", "Remove");

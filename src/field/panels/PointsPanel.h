@@ -32,7 +32,7 @@ class SimpleList;
 //
 // Controls, under the parent given (the canvas), all hidden until shown:
 //   "PointsPanel" (Panel): "TitleText", "List" (ScrollList; rows of SimpleList, pinned points marked),
-//     "ListButtons" (Panel): "PadlockButton", "SearchButton", "RemoveButton" (Button, "Label"),
+//     "ListTools" (Panel): "PadlockButton", "SearchButton", "RemoveButton" (Button, "Label"),
 //     "NewButton", "CloseButton" (Button, "Label").
 //   "PointCreateModal" (Panel, beside the map while a point is placed): "TitleText", "HintText",
 //     "NameLabel", "NameInput" (InputField, "Placeholder"), "PositionText" (Text: where the point
