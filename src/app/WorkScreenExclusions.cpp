@@ -37,6 +37,7 @@ WorkScreenExclusions WorkScreenExclusions::Build(engine::Engine& eng, engine::No
     excludePanel.settings = &links.settings;
     excludePanel.pathManager = links.pathManager;
     excludePanel.actuator = links.actuator;
+    excludePanel.areaOutlines = links.areaOutlines;
     parts.excludeAreaPanel = &excludePanel;
 
     // The points, placed by a pointer-down on the ground while the placement dialog is open.

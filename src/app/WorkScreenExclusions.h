@@ -1,5 +1,10 @@
 #pragma once
 
+#include "field/panels/ExcludeAreaPanel.h"
+
+#include <functional>
+#include <vector>
+
 namespace tarvisk {
 
 namespace engine {
@@ -9,7 +14,6 @@ class Node;
 }  // namespace engine
 
 class Actuator;
-class ExcludeAreaPanel;
 class ExcludeManager;
 class MainBar;
 class PathManager;
@@ -35,6 +39,8 @@ struct WorkScreenExclusions {
         WorkView* workView = nullptr;
         // Null for a screen whose reports go elsewhere: the panels are then made but sit behind no button.
         MainBar* mainBar = nullptr;
+        // The field areas an exclusion area can be made from; empty while the screen has none.
+        std::function<std::vector<ExcludeAreaPanel::NamedOutline>()> areaOutlines;
     };
 
     static WorkScreenExclusions Build(engine::Engine& engine, engine::Node& root, engine::Control& canvas,
