@@ -214,8 +214,9 @@ void WorkScreen::Build() {
     workView = &WorkView::Create(*root, vehicle ? &vehicle->node() : nullptr, eng.controls().root());
 
     // Exclusion areas and points, behind their main-bar buttons; the work controller hands their records over.
-    exclusions = WorkScreenExclusions::Build(eng, *root, canvas,
-                                             {settings, pathManager, actuator, vehicle, workView, screenMainBar});
+    // The field areas' outlines join the seam once the screen has them.
+    exclusions = WorkScreenExclusions::Build(
+        eng, *root, canvas, {settings, pathManager, actuator, vehicle, workView, screenMainBar, {}});
     workControl->excludeManager = exclusions.excludeManager;
     workControl->pointsManager = exclusions.pointsManager;
 
