@@ -9,6 +9,8 @@
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "field/ExcludeManager.h"
+#include "field/PointsManager.h"
 #include "guidance/PathManager.h"
 #include "settings/Settings.h"
 #include "steering/Steering.h"
@@ -150,8 +152,8 @@ void WorkControl::MigrateIfLegacy(WorkData& workData) {
 }
 
 void WorkControl::HandOff(const WorkData& workData) {
-    // No owner of boundaries, points or exclusion areas exists on this screen yet: their lists are
-    // carried unchanged from the load to every save, and so is the coverage while no record takes it.
+    // No owner of boundaries exists on this screen yet: their list is carried unchanged from the load
+    // to every save, and so is any list whose owner is missing.
     // Whether the work had a list of lines or of passes is kept too, so that a work without one is
     // not given an empty one.
     carried.refPathList = workData.refPathList;
@@ -161,7 +163,9 @@ void WorkControl::HandOff(const WorkData& workData) {
     if (cultivationManager && workData.cultivationList)
         cultivationManager->DeserializeCultivationObjects(*workData.cultivationList);
     carried.pointList = workData.pointList;
+    if (pointsManager && workData.pointList) pointsManager->DeserializePointObjects(*workData.pointList);
     carried.excludedList = workData.excludedList;
+    if (excludeManager && workData.excludedList) excludeManager->DeserializeExcludedAreas(*workData.excludedList);
     if (workData.utmObject) {
         std::lock_guard lock(stateMutex);
         utm = workData.utmObject;
@@ -202,7 +206,15 @@ WorkData WorkControl::CollectWorkData() {
         if (!passes.empty() || carried.cultivationList) workData.cultivationList = std::move(passes);
     }
     workData.pointList = carried.pointList;
+    if (pointsManager) {
+        std::vector<SerializablePointObject> points = pointsManager->SerializePointObjects();
+        if (!points.empty() || carried.pointList) workData.pointList = std::move(points);
+    }
     workData.excludedList = carried.excludedList;
+    if (excludeManager) {
+        std::vector<SerializableExcludedArea> areas = excludeManager->SerializeExcludedAreas();
+        if (!areas.empty() || carried.excludedList) workData.excludedList = std::move(areas);
+    }
     workData.utmObject = GetUtmObject();
     if (ui) workData.miscDetails = ui->GetMiscDetails();
     return workData;

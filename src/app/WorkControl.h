@@ -17,10 +17,12 @@ namespace tarvisk {
 class Actuator;
 class Compensator;
 class CultivationManager;
+class ExcludeManager;
 class IBackendLink;
 class IWorkFileStore;
 class IWorkScreenUi;
 class PathManager;
+class PointsManager;
 class Settings;
 class Steering;
 
@@ -59,6 +61,9 @@ public:
     PathManager* pathManager = nullptr;
     // The coverage record; while missing, the work's coverage is carried unchanged from load to save.
     CultivationManager* cultivationManager = nullptr;
+    // The exclusion areas and the points; while missing, the work's records are carried unchanged.
+    ExcludeManager* excludeManager = nullptr;
+    PointsManager* pointsManager = nullptr;
 
     // Sub-path of the open work in the store; absent when no work is open. Set by Start.
     std::optional<std::string> workName;

@@ -252,6 +252,13 @@ void WorkScreen::Build() {
     // Last, so that the camera is placed after everything else has moved this frame.
     workView = &WorkView::Create(*root, vehicle ? &vehicle->node() : nullptr, eng.controls().root());
 
+    // Exclusion areas and points, behind their main-bar buttons; the work controller hands their records over.
+    // The field areas' outlines join the seam once the screen has them.
+    exclusions = WorkScreenExclusions::Build(
+        eng, *root, canvas, {settings, pathManager, actuator, vehicle, workView, screenMainBar, {}});
+    workControl->excludeManager = exclusions.excludeManager;
+    workControl->pointsManager = exclusions.pointsManager;
+
     KeyboardInterface& keyboard = ScreenParts::Finish(eng, dialogs, settings, quitWorkModal);
     keyboard.steeringModule = steering;
     keyboard.autoTurnPanel = autoTurnPanel;
@@ -292,6 +299,7 @@ void WorkScreen::TearDown() {
     workView = nullptr;
     quitWorkModal = nullptr;
     sectionInfoPanel = nullptr;
+    exclusions = {};
     bars.reset();
     cultivationRecord.reset();
     compensator.reset();

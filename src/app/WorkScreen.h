@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WorkScreenBars.h"
+#include "app/WorkScreenExclusions.h"
 #include "app/WorkScreenStatus.h"
 
 #include <cstdint>
@@ -93,6 +94,8 @@ public:
     QuitWorkModal* GetQuitWorkModal() const { return quitWorkModal; }
     // Null for a viewed work, which has no implement.
     SectionInfoPanel* GetSectionInfoPanel() const { return sectionInfoPanel; }
+    // The exclusion areas and points with their panels.
+    const WorkScreenExclusions& Exclusions() const { return exclusions; }
     Compensator* GetCompensator() const { return compensator.get(); }
     BackendCom* GetBackendCom() const { return backendCom.get(); }
     // The screen's own indicator states (not fed while Options gives another receiver).
@@ -130,6 +133,7 @@ private:
     WorkView* workView = nullptr;
     QuitWorkModal* quitWorkModal = nullptr;
     SectionInfoPanel* sectionInfoPanel = nullptr;
+    WorkScreenExclusions exclusions;
     bool started = false;
 };
 

@@ -50,7 +50,11 @@ var looks = {
     "center_line": [darkMain, 0xe3b4, "C"],                   // center_focus_strong
     "uncenter_line": [darkMain, 0xe3b5, "U"],                 // center_focus_weak
     "followed_line": [ok, 0xe86c, "\u2713"],                  // check_circle
-    "section_info": ["white", 0xe8ec, "\u2016"]               // view_column
+    "section_info": ["white", 0xe8ec, "\u2016"],              // view_column
+    "lock": [darkMain, 0xe897, "L"],                          // lock
+    "lock_open": [darkMain, 0xe898, "U"],                     // lock_open
+    "push_pin": [darkMain, 0xf10d, "P"],                      // push_pin
+    "push_pin_off": [darkMain, 0xe62d, "O"]                   // location_off
 }
 
 // The connectivity sprites "connectivity_<device>_on|off" draw the device's glyph.
