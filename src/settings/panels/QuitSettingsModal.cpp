@@ -14,7 +14,7 @@ QuitSettingsModal::QuitSettingsModal(engine::Control& parent) {
     LangResolver::AddLabel(*root, "QuestionText", "settings_quit_question", "Save the changed settings?");
     invalidText = &LangResolver::AddLabel(*root, "InvalidText", "settings_quit_invalid",
                                           "Some values are not valid and cannot be saved.");
-    auto& buttons = root->Add<engine::Panel>("Buttons");
+    auto& buttons = root->Add<engine::Panel>("Answers");
     saveAndQuitButton = &DialogControls::AddButton(buttons, "SaveAndQuitButton", "settings_quit_save", "Save and leave");
     leaveButton = &DialogControls::AddButton(buttons, "LeaveButton", "settings_quit_discard", "Leave without saving");
     stayButton = &DialogControls::AddButton(buttons, "StayButton", "settings_quit_stay", "Stay");

@@ -22,7 +22,7 @@ class SettingsManager;
 //
 // Controls, under the parent given (the canvas), hidden until shown:
 //   "QuitSettingsModal" (Panel) with "QuestionText", "InvalidText" (shown while the input cannot be
-//   saved), and "Buttons" with "SaveAndQuitButton", "LeaveButton" (without saving) and "StayButton".
+//   saved), and "Answers" with "SaveAndQuitButton", "LeaveButton" (without saving) and "StayButton".
 // Main loop.
 class QuitSettingsModal : public engine::Behaviour, public QuitModal {
 public:

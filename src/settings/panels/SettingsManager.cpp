@@ -564,7 +564,8 @@ bool SettingsManager::SectionsValid() {
         valid = false;
     } else if (valid) {
         // The rows are single-precision numbers; their sum may miss the width by their rounding only.
-        const double tolerance = 1e-5 * std::max(1.0, static_cast<double>(*width)) * static_cast<double>(sectionList.size());
+        const double tolerance = 4.0 * std::numeric_limits<float>::epsilon() * std::max(1.0, static_cast<double>(*width)) *
+                                 static_cast<double>(sectionList.size());
         valid = std::fabs(sum - static_cast<double>(*width)) <= tolerance;
     }
     sectionWarning->SetVisible(!valid);
