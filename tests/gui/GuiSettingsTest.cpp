@@ -45,6 +45,9 @@ TEST_F(GuiFlow, SettingsSwitchToEnglishAtOnceAndAreLeftThroughTheQuitDialog) {
     EXPECT_TRUE(app->Bridge().interactable(QStringLiteral("Canvas/Settings/Buttons/SaveButton")));
     Shot("settings-english");
     ExpectAllControlsBound("SettingsScene");
+    Tap("Canvas/Settings/TabBar/Tab3Button");
+    ASSERT_TRUE(WaitFor([&] { return Item("Canvas/Settings/Tab3/Sections/Section8Row/Width") != nullptr; }));
+    Shot("settings-implement");
 
     // Leaving asks first; leaving without saving puts the stored language back.
     Tap("Canvas/Settings/Buttons/BackButton");

@@ -117,8 +117,11 @@ TEST_F(SettingsScreenTest, NumberFieldsReadTheLanguagesSeparatorsAndRefuseTheRes
             Type(*field, c.text);
             EXPECT_EQ(m.IsDataValid(), c.taken) << field->input->Path() << " \"" << c.text << '"';
             EXPECT_EQ(field->errorText->IsVisible(), !c.taken) << field->input->Path() << " \"" << c.text << '"';
-            if (c.taken) EXPECT_EQ(NumberField::Parse(field->input->text(), true), c.value);
-            if (!c.taken) EXPECT_FALSE(SaveEnabled());
+            if (c.taken) {
+                EXPECT_EQ(NumberField::Parse(field->input->text(), true), c.value);
+            } else {
+                EXPECT_FALSE(SaveEnabled());
+            }
         }
         Type(*field, "2,5");
     }
@@ -166,7 +169,9 @@ TEST_F(SettingsScreenTest, ARefusedFieldSaysWhyBesideItAndKeepsSavingOff) {
         EXPECT_EQ(m.IsDataValid(), c.valid) << c.what;
         EXPECT_EQ(SaveEnabled(), c.valid) << c.what;
         EXPECT_EQ(field.errorText->IsVisible(), !c.valid) << c.what;
-        if (c.message) EXPECT_EQ(field.errorText->langIdentifier(), c.message) << c.what;
+        if (c.message) {
+            EXPECT_EQ(field.errorText->langIdentifier(), c.message) << c.what;
+        }
         if (!c.valid) {
             m.OnSave();
             EXPECT_EQ(settings.WheelBase(), 2.5f) << c.what << ": nothing refused is saved";
@@ -431,6 +436,25 @@ TEST_F(SettingsScreenTest, SavingWritesEveryFieldToTheFile) {
     EXPECT_TRUE(reread.CamVerticalFlip());
     for (const engine::LogLine& line : log.Lines())
         EXPECT_EQ(line.text.find("s3cret-caster"), std::string::npos) << line.text;
+}
+
+// The caster password comes from the credential store, which may answer after the screen opened: a
+// save must not write the still empty field over it.
+TEST_F(SettingsScreenTest, ACasterPasswordThatArrivesLateIsShownAndKept) {
+    SettingsManager& m = Open();
+    eng.RunFrame();
+    settings.SetRtkPassword("from the store");
+    eng.RunFrame();
+    EXPECT_EQ(m.rtkPassword->text(), "from the store");
+    EXPECT_FALSE(m.IsSomethingChanged());
+    Type(*m.wheelBase, "3");
+    m.OnSave();
+    EXPECT_EQ(settings.RtkPassword(), "from the store");
+    // One the driver typed is his.
+    m.rtkPassword->SetText("typed");
+    settings.SetRtkPassword("other");
+    eng.RunFrame();
+    EXPECT_EQ(m.rtkPassword->text(), "typed");
 }
 
 TEST_F(SettingsScreenTest, TheLanguageShowsAtOnceAndGoesBackWhenLeftUnsaved) {

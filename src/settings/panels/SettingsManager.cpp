@@ -400,7 +400,8 @@ void SettingsManager::Reload() {
     rtkAddress->SetTextWithoutNotify(settings.RtkAddress());
     rtkPort->SetTextWithoutNotify(settings.RtkPort());
     rtkUserName->SetTextWithoutNotify(settings.RtkUserName());
-    rtkPassword->SetTextWithoutNotify(settings.RtkPassword());
+    shownRtkPassword = settings.RtkPassword();
+    rtkPassword->SetTextWithoutNotify(shownRtkPassword);
     rtkMountPoint->SetTextWithoutNotify(settings.RtkMountPoint());
     settingsPassword = settings.SettingsPassword();
     passwordToggle->SetIsOnWithoutNotify(SettingsPasswordCtrl::HasPassword(settingsPassword));
@@ -664,6 +665,16 @@ void SettingsManager::Evaluate() {
 
 void SettingsManager::Update() {
     if (!saveButton) return;
+    // A password the store answered late fills the field, unless the driver has typed one meanwhile;
+    // otherwise saving would write the empty field over it.
+    if (rtkPassword->text() == shownRtkPassword) {
+        if (std::string stored = settings.RtkPassword(); stored != shownRtkPassword) {
+            shownRtkPassword = stored;
+            rtkPassword->SetTextWithoutNotify(std::move(stored));
+            Evaluate();
+            return;
+        }
+    }
     // The calibrations run against what is stored: not while there are changes to save.
     const bool unsaved = calibLockedText->IsVisible();
     startCalibrationButton->SetInteractable(static_cast<bool>(openSteerCalibration) && !unsaved);

@@ -270,6 +270,8 @@ private:
     std::optional<std::int32_t> WholeNumber(NumberField& field, std::int32_t min, std::int32_t max, bool clamp);
 
     Settings& settings;
+    // The caster password as last read: the credential store may hand it over after the screen opened.
+    std::string shownRtkPassword;
     engine::TimerId soundTimer;
     bool previewPending = false;
 };
