@@ -49,6 +49,7 @@ void EntryScreen::Build() {
     DialogControls::AddButton(*menu, "NewWorkButton", "entry_new_work", "New work");
     DialogControls::AddButton(*menu, "OpenWorkButton", "entry_open_work", "Open work");
     DialogControls::AddButton(*menu, "ArchiveButton", "entry_archive", "Archive");
+    DialogControls::AddButton(*menu, "SettingsButton", "entry_settings", "Settings");
     privacyPolicyButton = &DialogControls::AddButton(*menu, "PrivacyPolicyButton", "entry_privacy_policy", "Privacy policy");
     DialogControls::AddButton(*menu, "QuitButton", "entry_quit", "Quit");
 
@@ -80,6 +81,7 @@ void EntryScreen::Build() {
     menu->Get<engine::Button>("NewWorkButton").onClick.AddListener([this] { newWorkModal->ShowModal(); });
     menu->Get<engine::Button>("OpenWorkButton").onClick.AddListener([this] { openWorkModal->ShowModal(); });
     menu->Get<engine::Button>("ArchiveButton").onClick.AddListener([this] { archiveModal->ShowModal(); });
+    menu->Get<engine::Button>("SettingsButton").onClick.AddListener([] { AppControl::GoToSettings(); });
     menu->Get<engine::Button>("QuitButton").onClick.AddListener([this] { quitAppModal->OnBackButton(); });
 
     // The run's controller opens the page from this button (one listener, its own).

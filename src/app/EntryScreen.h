@@ -33,7 +33,8 @@ class WorkStorage;
 //
 // Controls under the canvas: "EntryMenu" (Panel) with "TitleText" (Text), "TelemetryIndicator" (Image,
 // hidden while telemetry is not online), the buttons "NewWorkButton",
-// "OpenWorkButton", "PrivacyPolicyButton" and "QuitButton", each labelled by its text "Label", and the
+// "OpenWorkButton", "ArchiveButton", "SettingsButton" (the settings screen), "PrivacyPolicyButton" and
+// "QuitButton", each labelled by its text "Label", and the
 // version text of VersionName; beside it the dialogs' own subtrees (NewWorkModal, SelectPathModal,
 // OpenWorkModal, ArchiveModal, QuitAppModal, UpdateModal, DownloadModal, EnableBluetoothModal).
 class EntryScreen {

@@ -2,6 +2,7 @@
 
 #include "app/AppControl.h"
 #include "app/EntryScreen.h"
+#include "app/SettingsScreen.h"
 #include "app/WorkScreen.h"
 #include "engine/log/Log.h"
 #include "ui/AppSound.h"
@@ -117,6 +118,9 @@ void AppHost::SwitchTo(const std::string& name) {
         options.udpPort = ports.udp;
         workScreen = std::make_unique<WorkScreen>(eng, settings, dataDirectory, options);
         workScreen->Start();
+    } else if (name == AppControl::settingsScene) {
+        settingsScreen = std::make_unique<SettingsScreen>(eng, settings);
+        settingsScreen->Build();
     } else {
         if (name != AppControl::entryScene)
             engine::Log::Warning("AppHost: no screen " + name + " yet, showing the entry screen");
@@ -124,7 +128,8 @@ void AppHost::SwitchTo(const std::string& name) {
                                                     EntryScreen::Options{ports.tcp, ports.udp});
         entryScreen->Start();
     }
-    const QString shown = QString::fromStdString(name == AppControl::mainScene ? name : AppControl::entryScene);
+    const bool known = name == AppControl::mainScene || name == AppControl::settingsScene;
+    const QString shown = QString::fromStdString(known ? name : AppControl::entryScene);
     if (shown != currentScreen) {
         currentScreen = shown;
         emit screenChanged();
@@ -138,7 +143,7 @@ void AppHost::SwitchTo(const std::string& name) {
 void AppHost::reportLoad(const QString& screenName, qreal progress, bool ready) {
     if (!loading || screenName != currentScreen) return;
     loading->progress = static_cast<float>(progress);
-    if (ready && (workScreen || entryScreen)) {
+    if (ready && (workScreen || entryScreen || settingsScreen)) {
         loading->progress = 1.0f;
         loading->done = true;
     }
@@ -149,6 +154,8 @@ void AppHost::StopScreens() {
     workScreen.reset();
     if (entryScreen) entryScreen->Stop();
     entryScreen.reset();
+    if (settingsScreen) settingsScreen->Stop();
+    settingsScreen.reset();
 }
 
 void AppHost::RunFrame() {

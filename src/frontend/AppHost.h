@@ -29,6 +29,7 @@ namespace tarvisk {
 class AppControl;
 class AppSound;
 class EntryScreen;
+class SettingsScreen;
 class WorkScreen;
 
 namespace frontend {
@@ -66,6 +67,7 @@ public:
     QString screen() const { return currentScreen; }
     WorkScreen* GetWorkScreen() const { return workScreen.get(); }
     EntryScreen* GetEntryScreen() const { return entryScreen.get(); }
+    SettingsScreen* GetSettingsScreen() const { return settingsScreen.get(); }
 
     // A screen load is still running (the progress circle may be shown).
     bool IsLoading() const;
@@ -114,6 +116,7 @@ private:
     std::unique_ptr<AppControl> appControl;
     std::unique_ptr<EntryScreen> entryScreen;
     std::unique_ptr<WorkScreen> workScreen;
+    std::unique_ptr<SettingsScreen> settingsScreen;
     std::shared_ptr<Loading> loading;
     QTimer frameTimer;
     QString currentScreen;

@@ -97,6 +97,11 @@ QString ControlsBridge::placeholder(const QString& path) const {
     return field ? QString::fromStdString(field->placeholder()) : QString();
 }
 
+bool ControlsBridge::masked(const QString& path) const {
+    const auto* field = dynamic_cast<const engine::InputField*>(Find(path));
+    return field && field->contentType() == engine::InputField::ContentType::Password;
+}
+
 bool ControlsBridge::visible(const QString& path) const {
     const engine::Control* control = Find(path);
     return control && control->IsVisibleInHierarchy();

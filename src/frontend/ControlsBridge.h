@@ -37,6 +37,8 @@ public:
     // The text of a Text or an InputField.
     Q_INVOKABLE QString text(const QString& path) const;
     Q_INVOKABLE QString placeholder(const QString& path) const;
+    // A password field: drawn masked.
+    Q_INVOKABLE bool masked(const QString& path) const;
     // Visible in the hierarchy, so a hidden parent hides its children.
     Q_INVOKABLE bool visible(const QString& path) const;
     // Takes the user's actions now: interactable in the hierarchy.

@@ -94,6 +94,10 @@ std::optional<float> NumberField::Accept() {
         Refuse(positiveIdentifier, positiveText);
         return std::nullopt;
     }
+    if (range == Range::nonNegative && !(*value >= 0.0f)) {
+        Refuse(nonNegativeIdentifier, nonNegativeText);
+        return std::nullopt;
+    }
     ClearError();
     return value;
 }

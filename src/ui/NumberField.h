@@ -28,12 +28,14 @@ class Text;
 class NumberField {
 public:
     // What a number must also be to be taken.
-    enum class Range : std::int32_t { any = 0, positive = 1 };
+    enum class Range : std::int32_t { any = 0, positive = 1, nonNegative = 2 };
 
     static constexpr const char* invalidIdentifier = "number_field_invalid";
     static constexpr const char* invalidText = "Enter a number, e.g. 4.5";
     static constexpr const char* positiveIdentifier = "number_field_positive";
     static constexpr const char* positiveText = "Enter a number greater than 0";
+    static constexpr const char* nonNegativeIdentifier = "number_field_non_negative";
+    static constexpr const char* nonNegativeText = "Enter a number of 0 or more";
 
     NumberField(engine::Control& parent, std::string name, Range range = Range::any);
 
@@ -60,6 +62,8 @@ public:
     std::optional<float> Accept();
     void ClearError();
     bool IsRefused() const;
+    // Shows a refusal of the owner's own rule (a whole number, a bound another field sets) beside the field.
+    void Refuse(const char* identifier, const char* builtInText);
 
     engine::ListenerList<> onConfirm;
 
@@ -67,9 +71,6 @@ public:
     engine::Image* errorOutline = nullptr;
     engine::Text* errorText = nullptr;
     Range range;
-
-private:
-    void Refuse(const char* identifier, const char* builtInText);
 };
 
 }  // namespace tarvisk

@@ -296,6 +296,7 @@ Item {
             readonly property string engineText: view.rev, bridge.text(view.path)
             implicitWidth: 360
             font.pixelSize: 20
+            echoMode: view.rev, (bridge.masked(view.path) ? TextInput.Password : TextInput.Normal)
             placeholderText: view.rev, (hasPlaceholder ? bridge.text(view.path + "/Placeholder") : bridge.placeholder(view.path))
             enabled: view.rev, bridge.interactable(view.path)
             background: Rectangle {

@@ -31,7 +31,7 @@ Rectangle {
             }
 
             Repeater {
-                model: ["NewWorkButton", "OpenWorkButton", "ArchiveButton", "PrivacyPolicyButton", "QuitButton"]
+                model: ["NewWorkButton", "OpenWorkButton", "ArchiveButton", "SettingsButton", "PrivacyPolicyButton", "QuitButton"]
                 delegate: BridgeButton {
                     required property string modelData
                     anchors.horizontalCenter: parent.horizontalCenter

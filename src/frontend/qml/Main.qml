@@ -18,7 +18,9 @@ Window {
         anchors.fill: parent
         focus: true
         asynchronous: true
-        source: app.screen === "MainScene" ? "MainScene.qml" : (app.screen === "EntryScene" ? "EntryScene.qml" : "")
+        source: app.screen === "MainScene" ? "MainScene.qml"
+              : app.screen === "EntryScene" ? "EntryScene.qml"
+              : app.screen === "SettingsScene" ? "SettingsScene.qml" : ""
         onProgressChanged: app.reportLoad(app.screen, progress, status === Loader.Ready)
         onStatusChanged: app.reportLoad(app.screen, progress, status === Loader.Ready)
     }
