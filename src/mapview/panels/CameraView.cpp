@@ -101,6 +101,8 @@ void CameraView::OnDestroy() {
         StopRecord();
     }
     Publish(nullptr);
+    if (viewPanel) viewPanel->Destroy();
+    viewPanel = nullptr;
 }
 
 void CameraView::Publish(std::shared_ptr<const std::vector<std::uint8_t>> frame) {
