@@ -10,6 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "settings/LangResolver.h"
 #include "settings/Settings.h"
+#include "steering/IWheelMotor.h"
 #include "steering/Steering.h"
 #include "ui/DialogControls.h"
 
@@ -18,8 +19,9 @@
 
 namespace tarvisk {
 
-SteerTestPanel::SteerTestPanel(engine::Control& parent, Settings& settings, BackendCom* backendCom, Steering* steering)
-    : settings(settings), backendCom(backendCom), steering(steering) {
+SteerTestPanel::SteerTestPanel(engine::Control& parent, Settings& settings, const BackendCom* backendCom,
+                               IWheelMotor* motor, const Steering* steering)
+    : settings(settings), backendCom(backendCom), motor(motor), steering(steering) {
     root = &DialogControls::AddRoot(parent, rootName);
     LangResolver::AddLabel(*root, "TitleText", "steer_test_title", "Steering test");
     angleSlider = &root->Add<engine::Slider>("AngleSlider", -maxAngle, maxAngle);
@@ -59,12 +61,12 @@ void SteerTestPanel::OnSliderChange(float value) {
 }
 
 void SteerTestPanel::Steer() {
-    if (!backendCom || !backendCom->IsConnected()) return;
+    if (!backendCom || !motor || !backendCom->IsConnected()) return;
     if (steering && steering->GetSteeringState() == SteeringState::active) {
         angleSlider->SetValue(Round2(steering->GetLastSteerAngle()));
         return;
     }
-    backendCom->SendWheelAngle(currValue, settings.SteerAggressivenessFactor());
+    motor->SendWheelAngle(currValue, settings.SteerAggressivenessFactor());
 }
 
 void SteerTestPanel::OnDestroy() {

@@ -12,6 +12,7 @@ class Text;
 }  // namespace engine
 
 class BackendCom;
+class IWheelMotor;
 class Settings;
 class Steering;
 
@@ -28,9 +29,11 @@ public:
     static constexpr double steerPeriod = 0.1;
     static constexpr float maxAngle = 35.0f;
 
-    // Builds the controls under `parent`, which must outlive this behaviour's node. `backendCom` and
-    // `steering` may be null; else they, and `settings`, must outlive the panel.
-    SteerTestPanel(engine::Control& parent, Settings& settings, BackendCom* backendCom, Steering* steering);
+    // Builds the controls under `parent`, which must outlive this behaviour's node. `backendCom` is the
+    // link (nothing is sent while it is down), `motor` the steering motor's link over it (the work
+    // screen's BackendWheelMotor); `steering` may be null. All given must outlive the panel.
+    SteerTestPanel(engine::Control& parent, Settings& settings, const BackendCom* backendCom, IWheelMotor* motor,
+                   const Steering* steering);
 
     void SetActive(bool state);
     bool IsActive() const;
@@ -44,8 +47,9 @@ public:
     float currValue = 0.0f;
 
     Settings& settings;
-    BackendCom* backendCom;
-    Steering* steering;
+    const BackendCom* backendCom;
+    IWheelMotor* motor;
+    const Steering* steering;
 
     engine::Panel* root = nullptr;
     engine::Slider* angleSlider = nullptr;
