@@ -230,13 +230,14 @@ void ImuCalibrationCtrl::Update() {
                 busy = !state.roll1Ready;
                 if (state.roll1Ready) NextStage();
                 break;
-            case Stage::WAIT_FOR_ROTATION: nextButton->SetVisible(true); break;
             case Stage::READ_POINT_2:
                 busy = !state.roll2Ready;
                 if (state.roll2Ready) NextStage();
                 break;
             default: break;
         }
+        // The driver turns the vehicle round and says when.
+        if (state.currentStage == Stage::WAIT_FOR_ROTATION) nextButton->SetVisible(true);
         if (state.currentStage == Stage::FINALIZATION) {
             const bool both = state.roll1Ready && state.roll2Ready;
             roll1Text->SetText(Format(state.imuRoll1));
