@@ -1,5 +1,6 @@
 #include "hostsim/DesktopHostBridge.h"
 
+#include "engine/io/Files.h"
 #include "engine/log/Log.h"
 #include "engine/services/IHostBridgeListener.h"
 
@@ -28,15 +29,42 @@ Simulator::Options DesktopHostBridge::WithPorts(Simulator::Options options, Link
     return options;
 }
 
+namespace {
+
+// The enrolment outcomes a host keeps; a provisioning under way is not one.
+bool IsSettledEnrolment(std::string_view status) {
+    return status == "inactive" || status == "active" || status == "failed";
+}
+
+}  // namespace
+
+Scenario DesktopHostBridge::WithEnrolment(Scenario scenario, const Options& options) {
+    if (options.enrolmentFile.empty()) return scenario;
+    if (auto text = engine::Files::ReadAllText(options.enrolmentFile)) {
+        while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
+        if (IsSettledEnrolment(*text)) scenario.telemetry.initial = *text;
+    }
+    return scenario;
+}
+
+void DesktopHostBridge::KeepEnrolment() {
+    if (options.enrolmentFile.empty()) return;
+    const std::string status = simulator.GetSnapshot().telemetryStatus;
+    if (!IsSettledEnrolment(status)) return;
+    const auto written = engine::Files::WriteAtomically(options.enrolmentFile, status + "\n");
+    if (!written) engine::Log::Warning("DesktopHostBridge: telemetry enrolment not kept: " + written.error);
+}
+
 DesktopHostBridge::DesktopHostBridge(Scenario scenario, Simulator::Options simulatorOptions, Options options)
     : ports(ChoosePorts(simulatorOptions.endpoints)),
-      simulator(std::move(scenario), WithPorts(std::move(simulatorOptions), ports)),
+      simulator(WithEnrolment(std::move(scenario), options), WithPorts(std::move(simulatorOptions), ports)),
       options(options),
       bluetoothEnabled(options.bluetoothEnabled) {
     if (!bluetoothEnabled) simulator.SetBluetoothEnabled(false);
 }
 
 DesktopHostBridge::~DesktopHostBridge() {
+    KeepEnrolment();
     simulator.Stop();
 }
 
@@ -104,6 +132,8 @@ std::string DesktopHostBridge::StopImuCalibrationService() {
 
 std::string DesktopHostBridge::StartTelemetry() {
     simulator.SetTelemetryRunning(true);
+    // The app starts telemetry once an enrolment has come through: kept from here on.
+    KeepEnrolment();
     return "";
 }
 

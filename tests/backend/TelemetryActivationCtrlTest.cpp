@@ -113,15 +113,22 @@ TEST_F(TelemetryActivationCtrlTest, ControlsHaveStablePathsAndTranslatableStatus
     EXPECT_NE(engine.controls().Find<engine::Image>("Canvas/TelemetryPanel/ActivationPanel/LoadingBar"), nullptr);
 }
 
+// After a restart the toggle and the status agree before the host has said anything: a setting that
+// is on shows telemetry as switched on but not yet online, never as "not active".
 TEST_F(TelemetryActivationCtrlTest, StartsWithTheToggleOfTheSettingWithoutActingOnIt) {
-    for (bool active : {false, true}) {
+    const std::pair<bool, Names> cases[] = {{false, {"StatusNotActive"}}, {true, {"StatusOffline"}}};
+    for (const auto& [active, shown] : cases) {
         settings.SetTelemetryActive(active);
         Make();
         EXPECT_EQ(Toggle().isOn(), active);
         EXPECT_EQ(settings.TelemetryActive(), active);
         EXPECT_EQ(bridge.calls.Size(), 0u);
         EXPECT_FALSE(PanelOpen());
-        EXPECT_EQ(Shown(), Names{"StatusNotActive"});
+        EXPECT_EQ(Shown(), shown) << active;
+        // The host's first report settles it.
+        Receive(Record("active", true));
+        EXPECT_EQ(Shown(), active ? Names{"StatusOnline"} : Names{"StatusNotActive"}) << active;
+        EXPECT_EQ(Toggle().isOn(), active);
         ctrl->node().DestroyImmediate();
     }
 }

@@ -68,7 +68,9 @@ void TelemetryActivationCtrl::Start() {
         registered = true;
     }
     SetToggle(settings.TelemetryActive());
-    ShowOnly(*statusNotActive);
+    // Until the host reports, the status follows the setting the toggle shows: switched on, telemetry
+    // runs (it was restarted with the app) and counts as offline until the host says it is online.
+    ShowOnly(settings.TelemetryActive() ? *statusOffline : *statusNotActive);
 }
 
 void TelemetryActivationCtrl::OnDestroy() {
