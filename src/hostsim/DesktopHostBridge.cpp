@@ -59,7 +59,8 @@ DesktopHostBridge::DesktopHostBridge(Scenario scenario, Simulator::Options simul
     : ports(ChoosePorts(simulatorOptions.endpoints)),
       simulator(WithEnrolment(std::move(scenario), options), WithPorts(std::move(simulatorOptions), ports)),
       options(options),
-      bluetoothEnabled(options.bluetoothEnabled) {
+      bluetoothEnabled(options.bluetoothEnabled),
+      updateAvailable(options.updateAvailable) {
     if (!bluetoothEnabled) simulator.SetBluetoothEnabled(false);
 }
 
@@ -167,14 +168,21 @@ std::vector<std::string> DesktopHostBridge::UpdateChecks() const {
     return updateChecks;
 }
 
+void DesktopHostBridge::SetUpdateAvailable(bool available) {
+    std::lock_guard lock(mutex);
+    updateAvailable = available;
+}
+
 std::int32_t DesktopHostBridge::CheckForUpdate(std::string_view channel) {
+    bool available = false;
     {
         std::lock_guard lock(mutex);
         updateChecks.emplace_back(channel);
+        available = updateAvailable;
     }
     // Called without the lock: a listener may call straight back into the bridge.
     if (auto* l = Listener()) {
-        if (options.updateAvailable)
+        if (available)
             l->updateAvailableHandler();
         else
             l->updateFinishedHandler();
@@ -183,8 +191,13 @@ std::int32_t DesktopHostBridge::CheckForUpdate(std::string_view channel) {
 }
 
 std::int32_t DesktopHostBridge::TriggerUpdate() {
+    bool available = false;
+    {
+        std::lock_guard lock(mutex);
+        available = updateAvailable;
+    }
     if (auto* l = Listener()) {
-        if (options.updateAvailable)
+        if (available)
             for (const char* percent : {"0", "50", "100"}) l->updateProgressHandler(percent);
         l->updateFinishedHandler();
     }

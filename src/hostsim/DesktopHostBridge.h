@@ -47,6 +47,8 @@ public:
     // Stands for the user switching Bluetooth off in the system settings (the devices' links drop);
     // EnableBluetooth switches it on.
     void SetBluetoothEnabled(bool enabled);
+    // Whether the next update check finds an update (Options::updateAvailable until changed here).
+    void SetUpdateAvailable(bool available);
     // The channels of every CheckForUpdate, in order.
     std::vector<std::string> UpdateChecks() const;
 
@@ -87,6 +89,7 @@ private:
     bool calibrationWanted = false;
     bool imuCalibrationWanted = false;
     bool bluetoothEnabled;
+    bool updateAvailable;
     std::vector<std::string> updateChecks;
     engine::IHostBridgeListener* listener = nullptr;
 };

@@ -33,10 +33,10 @@ struct InfoText {
 
 constexpr InfoText infoTexts[] = {
     {"imu_calib_info_connectivity", "Waiting for the IMU to connect."},
-    {"imu_calib_info_read_1", "Stand still on a slope or flat ground. Reading the roll..."},
+    {"imu_calib_info_read_1", "Stand still, or drive slowly straight ahead. Reading the roll..."},
     {"imu_calib_info_rotation",
      "Turn the vehicle round to face the opposite way, with its wheels on the same tracks, stop and press Next."},
-    {"imu_calib_info_read_2", "Stand still. Reading the roll..."},
+    {"imu_calib_info_read_2", "Stand still, or drive slowly straight ahead. Reading the roll..."},
     {"imu_calib_info_final", "The IMU calibration is complete. Press Accept to keep the roll offset."},
 };
 
