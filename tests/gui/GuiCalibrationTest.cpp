@@ -21,7 +21,7 @@ TEST_F(GuiFlow, CalibrationDialogsAreDrawnFromTheirControlsAndClose) {
     steer.Open();
     ASSERT_TRUE(WaitFor([&] { return Item("Canvas/SteerCalibrationModal/InfoPanel1/MessageText") != nullptr; }));
     EXPECT_NE(Item("Canvas/SteerCalibrationModal/GnssIcon"), nullptr);
-    EXPECT_NE(Item("Canvas/SteerCalibrationModal/BusySign"), nullptr);
+    EXPECT_TRUE(WaitFor([&] { return Item("Canvas/SteerCalibrationModal/BusySign") != nullptr; }));
     Shot("steer-calibration");
     ExpectAllControlsBound("EntryScene with the steering calibration");
     Tap("Canvas/SteerCalibrationModal/CloseButton");

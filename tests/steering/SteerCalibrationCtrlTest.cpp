@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -197,6 +198,8 @@ struct ProcedureCase {
     const char* name;
     std::vector<Step> steps;
 };
+
+void PrintTo(const ProcedureCase& c, std::ostream* os) { *os << c.name; }
 
 const ProcedureCase kProcedures[] = {
     {"AllThreeDrivesThenTheMap",

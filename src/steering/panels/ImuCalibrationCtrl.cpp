@@ -208,6 +208,10 @@ void ImuCalibrationCtrl::ShowStage(CalibStage stage) {
     nextButton->SetVisible(false);
     acceptButton->SetVisible(false);
     infoPanels[static_cast<std::size_t>(value - 1)]->SetVisible(true);
+    if (stage == Stage::CONNECTIVITY) {
+        nextButton->SetVisible(state.imuConnected);
+        busySign->SetVisible(!state.imuConnected);
+    }
 }
 
 void ImuCalibrationCtrl::Update() {

@@ -312,9 +312,14 @@ void SteerCalibrationCtrl::ShowStage(CalibStage stage) {
         case Stage::DRIVE_LEFT:
         case Stage::DRIVE_RIGHT: vehiclePicture->SetVisible(true); break;
         case Stage::PRE_FINALIZATION: busySign->SetVisible(true); break;
+        case Stage::CONNECTIVITY: {
+            const bool all = state.imuOK && state.steerOK && state.gnssOK;
+            nextButton->SetVisible(all);
+            busySign->SetVisible(!all);
+            break;
+        }
         default: break;
     }
-    shownStage = stage;
 }
 
 void SteerCalibrationCtrl::Update() {

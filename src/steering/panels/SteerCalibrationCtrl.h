@@ -143,7 +143,6 @@ private:
     bool stageUpdate = false;
     bool open = false;
     bool registered = false;
-    CalibStage shownStage = CalibStage::CONNECTIVITY;
 };
 
 }  // namespace tarvisk
