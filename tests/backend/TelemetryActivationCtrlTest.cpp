@@ -344,3 +344,30 @@ TEST_F(TelemetryActivationCtrlTest, AsksForTheTelemetryStateWhenTheLinkConnects)
 
 }  // namespace
 }  // namespace tarvisk
+
+namespace tarvisk {
+namespace {
+
+// The work screen's link may be up before the panel starts; its answer to the work controller's
+// request went by before the panel listened, and the host repeats it only on a change.
+TEST_F(TelemetryActivationCtrlTest, AsksForTheTelemetryStateWhenItStartsOnALinkAlreadyUp) {
+    backend = std::make_unique<testing::FakeBackend>();
+    BackendComConfig config;
+    config.backendIp = backend->Address();
+    config.tcpPort = backend->TcpPort();
+    config.udpPort = 0;
+    link = std::make_unique<BackendCom>(config);
+    testing::RecordingListener listener;
+    link->AddListener(listener);
+    link->Enable(engine.timers());
+    ASSERT_TRUE(listener.WaitForCount("OnConnected", 1));
+    Make(link.get());
+    link->SendStartStreaming();  // a marker
+    ASSERT_TRUE(backend->WaitForTcpLines(2));
+    EXPECT_EQ(backend->TcpLines(), (Names{R"({"ev":"GetTelemetry"})", R"({"ev":"StartStreaming"})"}));
+    link->Disable();
+    link->RemoveListener(listener);
+}
+
+}  // namespace
+}  // namespace tarvisk

@@ -2,7 +2,10 @@
 #include "GuiFixture.h"
 
 #include "app/AppControl.h"
+#include "engine/controls/Button.h"
 #include "engine/controls/Text.h"
+#include "engine/controls/Toggle.h"
+#include "settings/Settings.h"
 #include "engine/scene/Node.h"
 #include "steering/panels/ImuCalibrationCtrl.h"
 #include "steering/panels/SteerCalibrationCtrl.h"
@@ -57,6 +60,36 @@ TEST_F(GuiFlow, TheUpdateDialogLeadsThroughTheHostsDownload) {
     ASSERT_TRUE(WaitFor([&] { return controls.Get<engine::Text>("Canvas/DownloadModal/ProgressText").text() == "100%"; }));
     ASSERT_TRUE(WaitFor([&] { return Item("Canvas/DownloadModal/TitleText") == nullptr; }));
     EXPECT_FALSE(controls.Get("Canvas/DownloadModal").IsVisible());
+}
+
+// Telemetry switched on and enrolled in one run is on in the next: the toggle, the status and the top
+// bar's indicator agree, because the host still has the enrolment and telemetry restarts with the app.
+TEST_F(GuiFlow, TelemetrySwitchedOnStaysOnWithItsIndicatorAfterARestart) {
+    ASSERT_NE(OpenNewWork(), nullptr);
+    engine::ControlTree* controls = &app->Host().GetEngine().controls();
+    const std::string panel = "Canvas/TelemetryPanel/";
+    ASSERT_TRUE(controls->Get<engine::Toggle>(panel + "TelemetryActiveToggle").Click());
+    ASSERT_TRUE(controls->Get<engine::Button>(panel + "ActivationPanel/ScanQrButton").Press());
+    // The host's enrolment comes through after a few seconds, and with it telemetry online.
+    ASSERT_TRUE(WaitFor([&] { return Item("Canvas/TopBar/TelemetryIndicator") != nullptr; }));
+    ASSERT_TRUE(app->Host().GetSettings().TelemetryActive());
+
+    app.reset();
+    app = std::make_unique<FrontendApp>(data.Path(), FreePorts());
+    ASSERT_TRUE(app->Load());
+    window = app->Window();
+    window->resize(1280, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_NE(OpenNewWork(), nullptr);
+    controls = &app->Host().GetEngine().controls();
+    EXPECT_TRUE(controls->Get<engine::Toggle>(panel + "TelemetryActiveToggle").isOn());
+    EXPECT_FALSE(controls->Get(panel + "StatusNotActive").IsVisible());
+    ASSERT_TRUE(WaitFor([&] { return Item("Canvas/TopBar/TelemetryIndicator") != nullptr; }));
+    EXPECT_TRUE(WaitFor([&] { return controls->Get(panel + "StatusOnline").IsVisible(); }));
+    EXPECT_TRUE(controls->Get<engine::Toggle>(panel + "TelemetryActiveToggle").isOn());
+    EXPECT_TRUE(app->Host().GetSettings().TelemetryActive());
+    Shot("telemetry-after-restart");
 }
 
 }  // namespace

@@ -66,6 +66,9 @@ void TelemetryActivationCtrl::Start() {
     if (backendCom && !registered) {
         backendCom->AddListener(*this);
         registered = true;
+        // A link that came up before this panel started has had its answer already, and the host
+        // reports again only on a change: ask for the state now.
+        if (backendCom->IsConnected()) backendCom->SendGetTelemetry();
     }
     SetToggle(settings.TelemetryActive());
     // Until the host reports, the status follows the setting the toggle shows: switched on, telemetry
