@@ -13,6 +13,8 @@ std::optional<AppArguments> AppArguments::Parse(const std::vector<std::string>& 
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
             parsed.help = true;
+        } else if (arg == "--offer-update") {
+            parsed.offerUpdate = true;
         } else if (arg == scenarioOption || arg.starts_with("--scenario=")) {
             std::string value;
             if (arg == scenarioOption) {

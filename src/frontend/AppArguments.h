@@ -15,12 +15,14 @@ namespace tarvisk::frontend {
 struct AppArguments {
     std::filesystem::path scenarioPath;  // empty: the built-in default scenario
     bool help = false;
+    bool offerUpdate = false;            // the host finds an update, to try the update dialogs
     std::vector<std::string> others;     // for Qt, in their order
 
     static constexpr const char* usage =
-        "usage: tarvisk [--scenario FILE]\n"
+        "usage: tarvisk [--scenario FILE] [--offer-update]\n"
         "  --scenario FILE   what the simulated backend service does (JSON, see resources/hostsim);\n"
-        "                    default: the built-in scenario, resources/hostsim/default-scenario.json\n";
+        "                    default: the built-in scenario, resources/hostsim/default-scenario.json\n"
+        "  --offer-update    the host finds an update at the start, to try the update dialogs\n";
 
     // Nothing, with `error` set, for a missing or repeated scenario.
     static std::optional<AppArguments> Parse(const std::vector<std::string>& args, std::string& error);

@@ -21,6 +21,14 @@ hostsim::Simulator::Options SimulatorOptions(const engine::Clock& clock, AppHost
     return options;
 }
 
+// The desktop host keeps the telemetry enrolment beside the app's data, so that it outlives a run as
+// a tablet's does.
+hostsim::DesktopHostBridge::Options HostOptions(const engine::DataDirectory& dataDirectory) {
+    hostsim::DesktopHostBridge::Options options;
+    options.enrolmentFile = dataDirectory.Root() / "host-telemetry-enrolment.txt";
+    return options;
+}
+
 constexpr int kFrameIntervalMs = 16;
 
 }  // namespace
@@ -52,7 +60,7 @@ AppHost::AppHost(std::filesystem::path dataFolder, Ports ports, hostsim::Scenari
       eng(clock),
       dataDirectory(std::move(dataFolder)),
       settings(dataDirectory, &credentialStore),
-      hostBridge(std::move(scenario), SimulatorOptions(clock, ports)),
+      hostBridge(std::move(scenario), SimulatorOptions(clock, ports), HostOptions(dataDirectory)),
       langResources(ResourceFolder() / "lang"),
       langResolver(langResources) {
     // The bridge has taken free ports where none were given: the link goes to them.

@@ -64,6 +64,8 @@ public:
 
     engine::Engine& GetEngine() { return eng; }
     Settings& GetSettings() { return settings; }
+    // The desktop host with the simulated backend behind it.
+    hostsim::DesktopHostBridge& GetHostBridge() { return hostBridge; }
     QString screen() const { return currentScreen; }
     WorkScreen* GetWorkScreen() const { return workScreen.get(); }
     EntryScreen* GetEntryScreen() const { return entryScreen.get(); }

@@ -76,6 +76,8 @@ int main(int argc, char* argv[]) {
     tarvisk::engine::Log::Info("Simulated backend: scenario " + (arguments->scenarioPath.empty()
                                                                      ? std::string("built in")
                                                                      : arguments->scenarioPath.string()));
+    // Before the first frame, when the entry screen checks for an update.
+    if (arguments->offerUpdate) app->Host().GetHostBridge().SetUpdateAvailable(true);
     if (!app->Load()) return 1;
 
     // A terminal's Ctrl+C or a session's end quits through the event loop, so the open work is saved.

@@ -1,5 +1,6 @@
 #include "hostsim/DesktopHostBridge.h"
 
+#include "engine/io/Files.h"
 #include "engine/log/Log.h"
 #include "engine/services/IHostBridgeListener.h"
 
@@ -28,15 +29,43 @@ Simulator::Options DesktopHostBridge::WithPorts(Simulator::Options options, Link
     return options;
 }
 
+namespace {
+
+// The enrolment outcomes a host keeps; a provisioning under way is not one.
+bool IsSettledEnrolment(std::string_view status) {
+    return status == "inactive" || status == "active" || status == "failed";
+}
+
+}  // namespace
+
+Scenario DesktopHostBridge::WithEnrolment(Scenario scenario, const Options& options) {
+    if (options.enrolmentFile.empty()) return scenario;
+    if (auto text = engine::Files::ReadAllText(options.enrolmentFile)) {
+        while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
+        if (IsSettledEnrolment(*text)) scenario.telemetry.initial = *text;
+    }
+    return scenario;
+}
+
+void DesktopHostBridge::KeepEnrolment() {
+    if (options.enrolmentFile.empty()) return;
+    const std::string status = simulator.GetSnapshot().telemetryStatus;
+    if (!IsSettledEnrolment(status)) return;
+    const auto written = engine::Files::WriteAtomically(options.enrolmentFile, status + "\n");
+    if (!written) engine::Log::Warning("DesktopHostBridge: telemetry enrolment not kept: " + written.error);
+}
+
 DesktopHostBridge::DesktopHostBridge(Scenario scenario, Simulator::Options simulatorOptions, Options options)
     : ports(ChoosePorts(simulatorOptions.endpoints)),
-      simulator(std::move(scenario), WithPorts(std::move(simulatorOptions), ports)),
+      simulator(WithEnrolment(std::move(scenario), options), WithPorts(std::move(simulatorOptions), ports)),
       options(options),
-      bluetoothEnabled(options.bluetoothEnabled) {
+      bluetoothEnabled(options.bluetoothEnabled),
+      updateAvailable(options.updateAvailable) {
     if (!bluetoothEnabled) simulator.SetBluetoothEnabled(false);
 }
 
 DesktopHostBridge::~DesktopHostBridge() {
+    KeepEnrolment();
     simulator.Stop();
 }
 
@@ -104,6 +133,8 @@ std::string DesktopHostBridge::StopImuCalibrationService() {
 
 std::string DesktopHostBridge::StartTelemetry() {
     simulator.SetTelemetryRunning(true);
+    // The app starts telemetry once an enrolment has come through: kept from here on.
+    KeepEnrolment();
     return "";
 }
 
@@ -137,14 +168,21 @@ std::vector<std::string> DesktopHostBridge::UpdateChecks() const {
     return updateChecks;
 }
 
+void DesktopHostBridge::SetUpdateAvailable(bool available) {
+    std::lock_guard lock(mutex);
+    updateAvailable = available;
+}
+
 std::int32_t DesktopHostBridge::CheckForUpdate(std::string_view channel) {
+    bool available = false;
     {
         std::lock_guard lock(mutex);
         updateChecks.emplace_back(channel);
+        available = updateAvailable;
     }
     // Called without the lock: a listener may call straight back into the bridge.
     if (auto* l = Listener()) {
-        if (options.updateAvailable)
+        if (available)
             l->updateAvailableHandler();
         else
             l->updateFinishedHandler();
@@ -153,8 +191,13 @@ std::int32_t DesktopHostBridge::CheckForUpdate(std::string_view channel) {
 }
 
 std::int32_t DesktopHostBridge::TriggerUpdate() {
+    bool available = false;
+    {
+        std::lock_guard lock(mutex);
+        available = updateAvailable;
+    }
     if (auto* l = Listener()) {
-        if (options.updateAvailable)
+        if (available)
             for (const char* percent : {"0", "50", "100"}) l->updateProgressHandler(percent);
         l->updateFinishedHandler();
     }

@@ -4,6 +4,7 @@
 #include "hostsim/Scenario.h"
 #include "hostsim/Simulator.h"
 
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ public:
         // For runs that exercise the app's update dialogs: the check reports an update and the
         // update reports its progress, as a host would.
         bool updateAvailable = false;
+        // Where the host keeps the tablet's telemetry enrolment between runs, as a host does (its
+        // status in one line); empty: the scenario's initial status every run.
+        std::filesystem::path enrolmentFile;
     };
 
     // The ports the app's link uses: the simulator's TCP port and the app's own UDP port.
@@ -43,6 +47,8 @@ public:
     // Stands for the user switching Bluetooth off in the system settings (the devices' links drop);
     // EnableBluetooth switches it on.
     void SetBluetoothEnabled(bool enabled);
+    // Whether the next update check finds an update (Options::updateAvailable until changed here).
+    void SetUpdateAvailable(bool available);
     // The channels of every CheckForUpdate, in order.
     std::vector<std::string> UpdateChecks() const;
 
@@ -71,6 +77,8 @@ private:
     engine::IHostBridgeListener* Listener() const;
 
     static Simulator::Options WithPorts(Simulator::Options options, LinkPorts ports);
+    static Scenario WithEnrolment(Scenario scenario, const Options& options);
+    void KeepEnrolment();
 
     LinkPorts ports;
     Simulator simulator;
@@ -81,6 +89,7 @@ private:
     bool calibrationWanted = false;
     bool imuCalibrationWanted = false;
     bool bluetoothEnabled;
+    bool updateAvailable;
     std::vector<std::string> updateChecks;
     engine::IHostBridgeListener* listener = nullptr;
 };

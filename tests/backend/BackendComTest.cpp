@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FakeBackend.h"
+#include "support/core/FakeBackend.h"
 #include "support/core/RecordingListener.h"
 #include "backend/BackendCom.h"
 #include "backend/BackendProtocol.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FakeBackend.h"
+#include "support/core/FakeBackend.h"
 #include "backend/BackendCom.h"
 #include "backend/panels/ConnectivityPanel.h"
 #include "engine/Engine.h"

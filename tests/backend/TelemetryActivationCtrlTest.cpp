@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FakeBackend.h"
+#include "support/core/FakeBackend.h"
 #include "backend/BackendCom.h"
 #include "backend/panels/TelemetryActivationCtrl.h"
 #include "engine/Engine.h"
@@ -113,15 +113,22 @@ TEST_F(TelemetryActivationCtrlTest, ControlsHaveStablePathsAndTranslatableStatus
     EXPECT_NE(engine.controls().Find<engine::Image>("Canvas/TelemetryPanel/ActivationPanel/LoadingBar"), nullptr);
 }
 
+// After a restart the toggle and the status agree before the host has said anything: a setting that
+// is on shows telemetry as switched on but not yet online, never as "not active".
 TEST_F(TelemetryActivationCtrlTest, StartsWithTheToggleOfTheSettingWithoutActingOnIt) {
-    for (bool active : {false, true}) {
+    const std::pair<bool, Names> cases[] = {{false, {"StatusNotActive"}}, {true, {"StatusOffline"}}};
+    for (const auto& [active, shown] : cases) {
         settings.SetTelemetryActive(active);
         Make();
         EXPECT_EQ(Toggle().isOn(), active);
         EXPECT_EQ(settings.TelemetryActive(), active);
         EXPECT_EQ(bridge.calls.Size(), 0u);
         EXPECT_FALSE(PanelOpen());
-        EXPECT_EQ(Shown(), Names{"StatusNotActive"});
+        EXPECT_EQ(Shown(), shown) << active;
+        // The host's first report settles it.
+        Receive(Record("active", true));
+        EXPECT_EQ(Shown(), active ? Names{"StatusOnline"} : Names{"StatusNotActive"}) << active;
+        EXPECT_EQ(Toggle().isOn(), active);
         ctrl->node().DestroyImmediate();
     }
 }
@@ -333,6 +340,33 @@ TEST_F(TelemetryActivationCtrlTest, AsksForTheTelemetryStateWhenTheLinkConnects)
     ASSERT_TRUE(backend->WaitForTcpLines(2));
     EXPECT_EQ(backend->TcpLines(), (Names{R"({"ev":"GetTelemetry"})", R"({"ev":"StartStreaming"})"}));
     link->Disable();
+}
+
+}  // namespace
+}  // namespace tarvisk
+
+namespace tarvisk {
+namespace {
+
+// The work screen's link may be up before the panel starts; its answer to the work controller's
+// request went by before the panel listened, and the host repeats it only on a change.
+TEST_F(TelemetryActivationCtrlTest, AsksForTheTelemetryStateWhenItStartsOnALinkAlreadyUp) {
+    backend = std::make_unique<testing::FakeBackend>();
+    BackendComConfig config;
+    config.backendIp = backend->Address();
+    config.tcpPort = backend->TcpPort();
+    config.udpPort = 0;
+    link = std::make_unique<BackendCom>(config);
+    testing::RecordingListener listener;
+    link->AddListener(listener);
+    link->Enable(engine.timers());
+    ASSERT_TRUE(listener.WaitForCount("OnConnected", 1));
+    Make(link.get());
+    link->SendStartStreaming();  // a marker
+    ASSERT_TRUE(backend->WaitForTcpLines(2));
+    EXPECT_EQ(backend->TcpLines(), (Names{R"({"ev":"GetTelemetry"})", R"({"ev":"StartStreaming"})"}));
+    link->Disable();
+    link->RemoveListener(listener);
 }
 
 }  // namespace

@@ -36,6 +36,16 @@ TEST(AppArguments, TakesTheScenarioAndLeavesTheRestForQt) {
     }
 }
 
+TEST(AppArguments, OfferUpdateIsTheHostsAndNotQts) {
+    std::string error;
+    const auto parsed = AppArguments::Parse({"--offer-update", "--scenario", "a.json"}, error);
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_TRUE(parsed->offerUpdate);
+    EXPECT_EQ(parsed->scenarioPath, "a.json");
+    EXPECT_TRUE(parsed->others.empty());
+    EXPECT_FALSE(AppArguments::Parse({"--scenario", "a.json"}, error)->offerUpdate);
+}
+
 TEST(AppArguments, AMissingOrRepeatedScenarioIsAnError) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"--scenario"}, {"--scenario="}, {"--scenario", "a.json", "--scenario", "b.json"}}) {

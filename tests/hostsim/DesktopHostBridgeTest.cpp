@@ -1,6 +1,7 @@
 #include "FakeApp.h"
 #include "engine/services/IHostBridgeListener.h"
 #include "engine/time/ManualClock.h"
+#include "engine/io/TempDirectory.h"
 #include "hostsim/DesktopHostBridge.h"
 
 #include <asio/io_context.hpp>
@@ -269,6 +270,46 @@ TEST(DesktopHostBridge, UpdatesReportThroughTheCallbacks) {
         bridge.TriggerUpdate();
         EXPECT_EQ(listener.events, (std::vector<std::string>{"available", "progress 0", "progress 50", "progress 100", "finished"}));
     }
+}
+
+}  // namespace
+}  // namespace tarvisk::hostsim::testing
+
+namespace tarvisk::hostsim::testing {
+namespace {
+
+// The host keeps the tablet's enrolment from one run of the app to the next; a provisioning under
+// way is not kept.
+TEST(DesktopHostBridge, TheTelemetryEnrolmentOutlivesTheRun) {
+    engine::TempDirectory folder{"tarvisk-enrolment-"};
+    DesktopHostBridge::Options options;
+    options.enrolmentFile = folder.Path() / "enrolment.txt";
+    engine::ManualClock clock;
+    FakeApp app;
+    {
+        DesktopHostBridge bridge(Scenario::Default(), Stepped(clock, app.UdpPort()), options);
+        EXPECT_EQ(bridge.GetSimulator().GetSnapshot().telemetryStatus, "inactive");
+        bridge.StartProvisioning();
+        clock.Advance(1.0);
+        EXPECT_EQ(bridge.GetSimulator().GetSnapshot().telemetryStatus, "in_progress");
+    }
+    {
+        DesktopHostBridge bridge(Scenario::Default(), Stepped(clock, app.UdpPort()), options);
+        EXPECT_EQ(bridge.GetSimulator().GetSnapshot().telemetryStatus, "inactive") << "still under way: not kept";
+        bridge.StartProvisioning();
+        clock.Advance(10.0);
+        ASSERT_EQ(bridge.GetSimulator().GetSnapshot().telemetryStatus, "active");
+        bridge.StartTelemetry();
+    }
+    DesktopHostBridge bridge(Scenario::Default(), Stepped(clock, app.UdpPort()), options);
+    bridge.StartTelemetry();
+    const Snapshot s = bridge.GetSimulator().GetSnapshot();
+    EXPECT_EQ(s.telemetryStatus, "active");
+    EXPECT_TRUE(s.telemetryOnline);
+
+    // Without a file each run starts from the scenario.
+    DesktopHostBridge plain(Scenario::Default(), Stepped(clock, app.UdpPort()));
+    EXPECT_EQ(plain.GetSimulator().GetSnapshot().telemetryStatus, "inactive");
 }
 
 }  // namespace

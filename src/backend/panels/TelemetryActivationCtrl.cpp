@@ -66,9 +66,14 @@ void TelemetryActivationCtrl::Start() {
     if (backendCom && !registered) {
         backendCom->AddListener(*this);
         registered = true;
+        // A link that came up before this panel started has had its answer already, and the host
+        // reports again only on a change: ask for the state now.
+        if (backendCom->IsConnected()) backendCom->SendGetTelemetry();
     }
     SetToggle(settings.TelemetryActive());
-    ShowOnly(*statusNotActive);
+    // Until the host reports, the status follows the setting the toggle shows: switched on, telemetry
+    // runs (it was restarted with the app) and counts as offline until the host says it is online.
+    ShowOnly(settings.TelemetryActive() ? *statusOffline : *statusNotActive);
 }
 
 void TelemetryActivationCtrl::OnDestroy() {

@@ -238,6 +238,8 @@ Item {
         Text {
             text: view.rev, bridge.text(view.path)
             color: /Error$/.test(view.name) ? Theme.warning : view.textColor
+            // The core fades a label through its colour's alpha (the calibration's blinking checks).
+            opacity: (view.rev, bridge.color(view.path).a)
             font.pixelSize: view.name === "TitleText" || view.name === "Title" ? 26 : 20
             font.bold: view.name === "TitleText" || view.name === "Title"
             wrapMode: Text.Wrap

@@ -44,6 +44,7 @@ var looks = {
     "turn_left_forward": ["white", 0xeba4, "\u2196"],         // turn_slight_left
     "turn_right_forward": ["white", 0xeb9a, "\u2197"],        // turn_slight_right
     "busy_indicator": [darkMain, 0xe863, "\u21bb"],           // autorenew
+    "wheel": [neutral, 0xe5d8, "\u2191"],                    // arrow_upward: a front wheel, turned as it steers
     "search": ["white", 0xe8b6, "\u2315"],                     // search
     "glass": [ok, 0xe8f4, "V"],                               // visibility
     "glass_x": [caution, 0xe8f5, "X"],                        // visibility_off

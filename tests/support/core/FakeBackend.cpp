@@ -1,4 +1,4 @@
-#include "FakeBackend.h"
+#include "support/core/FakeBackend.h"
 
 #include <future>
 #include <stdexcept>
