@@ -15,6 +15,7 @@
 namespace tarvisk {
 
 class Actuator;
+class AreaOutline;
 class Compensator;
 class CultivationManager;
 class IBackendLink;
@@ -59,6 +60,8 @@ public:
     PathManager* pathManager = nullptr;
     // The coverage record; while missing, the work's coverage is carried unchanged from load to save.
     CultivationManager* cultivationManager = nullptr;
+    // The field areas; while missing, the work's areas are carried unchanged from load to save.
+    AreaOutline* areaOutline = nullptr;
 
     // Sub-path of the open work in the store; absent when no work is open. Set by Start.
     std::optional<std::string> workName;

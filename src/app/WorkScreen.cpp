@@ -7,6 +7,7 @@
 #include "app/BluetoothObserver.h"
 #include "app/panels/EnableBluetoothModal.h"
 #include "app/WorkControl.h"
+#include "app/WorkScreenFieldAreas.h"
 #include "app/WorkStorageFiles.h"
 #include "backend/panels/ConnectivityPanel.h"
 #include "backend/panels/TelemetryActivationCtrl.h"
@@ -213,6 +214,13 @@ void WorkScreen::Build() {
     // Last, so that the camera is placed after everything else has moved this frame.
     workView = &WorkView::Create(*root, vehicle ? &vehicle->node() : nullptr, eng.controls().root());
 
+    // The field areas and their panel (on the work view's camera and ground taps); the work's areas go to them.
+    const WorkScreenFieldAreas fieldAreas =
+        WorkScreenFieldAreas::Build(*root, mainBoundary, actuator, settings, canvas, screenMainBar, *workView);
+    areaOutline = fieldAreas.areaOutline;
+    areaOutlinePanel = fieldAreas.panel;
+    workControl->areaOutline = areaOutline;
+
     KeyboardInterface& keyboard = ScreenParts::Finish(eng, dialogs, settings, quitWorkModal);
     keyboard.steeringModule = steering;
     keyboard.autoTurnPanel = &autoTurnPanel;
@@ -248,6 +256,8 @@ void WorkScreen::TearDown() {
     cultivationManager = nullptr;
     steering = nullptr;
     pathManager = nullptr;
+    areaOutline = nullptr;
+    areaOutlinePanel = nullptr;
     workControl = nullptr;
     workView = nullptr;
     quitWorkModal = nullptr;

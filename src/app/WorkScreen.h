@@ -16,6 +16,8 @@ class Node;
 }  // namespace engine
 
 class Actuator;
+class AreaOutline;
+class AreaOutlinePanel;
 class CultivationManager;
 class BackendCom;
 class BackendComLink;
@@ -84,6 +86,8 @@ public:
     CultivationManager* GetCultivationManager() const { return cultivationManager; }
     Steering* GetSteering() const { return steering; }
     PathManager* GetPathManager() const { return pathManager; }
+    AreaOutline* GetAreaOutline() const { return areaOutline; }
+    AreaOutlinePanel* GetAreaOutlinePanel() const { return areaOutlinePanel; }
     WorkControl* GetWorkControl() const { return workControl; }
     WorkView* GetWorkView() const { return workView; }
     QuitWorkModal* GetQuitWorkModal() const { return quitWorkModal; }
@@ -118,6 +122,8 @@ private:
     CultivationManager* cultivationManager = nullptr;
     Steering* steering = nullptr;
     PathManager* pathManager = nullptr;
+    AreaOutline* areaOutline = nullptr;
+    AreaOutlinePanel* areaOutlinePanel = nullptr;
     WorkControl* workControl = nullptr;
     WorkView* workView = nullptr;
     QuitWorkModal* quitWorkModal = nullptr;

@@ -55,6 +55,13 @@ void AreaObject::Hide() {
     state = false;
 }
 
+void AreaObject::Release() {
+    outlinePath = nullptr;
+    pathNode.reset();
+    marker = nullptr;
+    state = false;
+}
+
 void AreaObject::ShowTrack(engine::Node& parent, const std::vector<Vector3>& points, bool loop) {
     PathObject* path = LivePath();
     if (!path) {

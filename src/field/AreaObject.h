@@ -41,6 +41,8 @@ public:
     // Selected: the selected colour and order 2; else the shown colour and order 1.
     void SetSelection(bool selected);
     void Hide();
+    // Lets go of the drawing and the label without touching them: they go with the scene being torn down.
+    void Release();
 
     // While recording: the track's outline drawn in the creation colour (order 30), looped once closed.
     void ShowTrack(engine::Node& parent, const std::vector<Vector3>& points, bool loop);

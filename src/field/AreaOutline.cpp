@@ -148,16 +148,19 @@ void AreaOutline::Apply(Computation&& result) {
 }
 
 void AreaOutline::TrackStep() {
-    if (!actuator) return;
-    Vector3 c = actuator->GetModelPosition();
-    c.y = 0.0f;
-    if (Vector3::Distance(lastModelPos, c) <= pointDis) return;
-    lastModelPos = c;
+    if (actuator)
+        RecordStep(actuator->GetModelPosition(), actuator->GetActuatorLeftEdge(), actuator->GetActuatorRightEdge());
+}
+
+void AreaOutline::RecordStep(Vector3 centre, Vector3 leftEdge, Vector3 rightEdge) {
+    centre.y = 0.0f;
+    if (Vector3::Distance(lastModelPos, centre) <= pointDis) return;
+    lastModelPos = centre;
     Vector3 p;
     if (currSide == SideType::rightSide)
-        p = actuator->GetActuatorRightEdge();
+        p = rightEdge;
     else if (currSide == SideType::leftSide)
-        p = actuator->GetActuatorLeftEdge();
+        p = leftEdge;
     else
         return;
     p.y = 0.0f;
@@ -191,6 +194,9 @@ void AreaOutline::Update() {
 void AreaOutline::OnDestroy() {
     worker.Wait();
     pathCreation = false;
+    // The drawings are under this node and go with it.
+    if (newArea) newArea->Release();
+    for (const auto& area : areaObjectList) area->Release();
     newArea.reset();
     areaObjectList.clear();
     boundary = nullptr;

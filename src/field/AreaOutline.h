@@ -87,6 +87,8 @@ public:
     float GetOngoingPerimeter() const;
     // Main loop: waits for a running outline computation and takes its result.
     void WaitForWorker();
+    // One track step from the implement's centre and edges (what each frame takes from the implement).
+    void RecordStep(Vector3 centre, Vector3 leftEdge, Vector3 rightEdge);
 
     // Areas.
     AreaError AddArea(const std::string& name, std::span<const Vector3> points);

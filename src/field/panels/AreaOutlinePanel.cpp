@@ -187,7 +187,7 @@ void AreaOutlinePanel::Ask(Confirmation& modal, const char* textId, const char* 
 }
 
 void AreaOutlinePanel::OnDestroy() {
-    if (editableOutline) editableOutline->Destroy();
+    // The editable outline is under the areas' node and goes with the screen.
     editableOutline = nullptr;
     outlineList.reset();
     for (engine::Panel** panel : {&areaOutlinePanel, &outlineCreateModal, &outlineCatchModal, &outlineEditModal,
@@ -569,7 +569,7 @@ bool AreaOutlinePanel::UpdateCatchAcceptButton() {
     if (problem == Problem::none && editableOutline && editableOutline->GetAreaValue() < minCatchArea)
         problem = Problem::noArea;
     ShowProblem(*catchReason, problem);
-    // A crossing outline is told but kept as the outline tool makes it: its largest part.
+    // A crossing outline is told but kept as the outline tool makes it: one outline around all its parts.
     const bool usable = problem == Problem::none || problem == Problem::selfCrossing;
     areaCatchAcceptButton->SetInteractable(usable);
     return usable;
@@ -691,7 +691,7 @@ const char* AreaOutlinePanel::BuiltInText(Problem problem) {
         case Problem::tooFewPoints: return "An outline needs at least three different corners";
         case Problem::notFinite: return "The outline has a corner with no position";
         case Problem::noArea: return "The outline encloses no area";
-        case Problem::selfCrossing: return "The outline crosses itself: only its largest part is kept";
+        case Problem::selfCrossing: return "The outline crosses itself: it is kept as one outline around all its parts";
         case Problem::noSurface: return "This outline gives no boundary surface: the sections stay off";
         case Problem::selfCrossingKept:
             return "The outline crosses itself: it is kept as drawn, and its parts' areas count against each other";
