@@ -117,6 +117,8 @@ TEST_F(AreaField, TheRefreshComputesTheOutlineOnTheWorkerWhileRecording) {
     areas->StartComputation();
     Step({0, 0, 0});
     Drive(Square(0, 0, 30));
+    // The frames outrun the worker: wait for the one under way, then the next refresh takes the whole track.
+    areas->WaitForWorker();
     RunFor(0.6);
     areas->WaitForWorker();
     EXPECT_NEAR(areas->GetOngoing2DArea(), 900.0f, 3.0f);

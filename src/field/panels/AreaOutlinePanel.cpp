@@ -60,8 +60,9 @@ AreaOutlinePanel::AreaOutlinePanel(engine::Control& parent, AreaOutline& areaOut
     boundaryButton = &DialogControls::AddButton(areaButtons, "BoundaryButton", "area_set_boundary", "Field boundary");
     padlockButton = &DialogControls::AddButton(areaButtons, "PadlockButton", "area_pin", "Pin");
     searchButton = &DialogControls::AddButton(areaButtons, "SearchButton", "area_search", "Show on map");
-    editButton = &DialogControls::AddButton(areaButtons, "EditButton", "area_edit", "Edit corners");
-    removeButton = &DialogControls::AddButton(areaButtons, "RemoveButton", "remove", "Remove");
+    auto& editButtons = tabA->Add<engine::Panel>("EditButtons");
+    editButton = &DialogControls::AddButton(editButtons, "EditButton", "area_edit", "Edit corners");
+    removeButton = &DialogControls::AddButton(editButtons, "RemoveButton", "remove", "Remove");
     searchButton->SetSprite("search");
     auto& newButtons = tabA->Add<engine::Panel>("NewAreaButtons");
     startButton = &DialogControls::AddButton(newButtons, "StartButton", "area_record", "Record by driving");
@@ -151,9 +152,9 @@ AreaOutlinePanel::AreaOutlinePanel(engine::Control& parent, AreaOutline& areaOut
     editModalAreaValue2 = &outlineEditModal->Add<engine::Text>("AreaValue2");
     editModalPerimeterValue2 = &outlineEditModal->Add<engine::Text>("PerimeterValue2");
     editReason = &outlineEditModal->Add<engine::Text>("ReasonError");
-    auto& editButtons = outlineEditModal->Add<engine::Panel>("Buttons");
-    editAcceptButton = &DialogControls::AddButton(editButtons, "AcceptButton", "area_accept_edit", "Save corners");
-    auto& editBack = DialogControls::AddButton(editButtons, "BackButton", "area_back", "Back");
+    auto& editModalButtons = outlineEditModal->Add<engine::Panel>("Buttons");
+    editAcceptButton = &DialogControls::AddButton(editModalButtons, "AcceptButton", "area_accept_edit", "Save corners");
+    auto& editBack = DialogControls::AddButton(editModalButtons, "BackButton", "area_back", "Back");
     editAcceptButton->onClick.AddListener([this] { ShowEditConfirmQuestion(); });
     editBack.onClick.AddListener([this] { QuitEditArea(); });
 
@@ -283,7 +284,7 @@ void AreaOutlinePanel::ReloadAreaList() {
     // What was pinned stays pinned across a reload.
     const std::vector<std::string> names = areaOutline.GetAllNames();
     SetAreaButtons(false);
-    padlockButton->SetSprite(pinnedMark);
+    ShowPadlock(true);
     outlineList->ReloadList(names);
     outlineList->UnmarkAll(0);
     outlineList->UnmarkAll(1);
@@ -308,7 +309,7 @@ void AreaOutlinePanel::OnItemClicked(SimpleList&, SimpleListItem& item) {
     }
     if (item.GetSelectionState()) {
         SetAreaButtons(true);
-        padlockButton->SetSprite(item.GetIconVisible() ? pinnedMark : "padlock_unlocked");
+        ShowPadlock(item.GetIconVisible());
         if (!item.GetIconVisible()) areaOutline.SetAreaState(clicked, true);
         areaOutline.UpdateAreaColor(clicked, true);
     } else {
@@ -431,7 +432,18 @@ void AreaOutlinePanel::ToggleLockArea() {
         outlineList->MarkItem(*selected, 0);
     else
         outlineList->UnmarkItem(*selected, 0);
-    padlockButton->SetSprite(pinned ? pinnedMark : "padlock_unlocked");
+    ShowPadlock(pinned);
+}
+
+void AreaOutlinePanel::ShowPadlock(bool pinned) {
+    padlockButton->SetSprite(pinned ? pinnedMark : unpinnedMark);
+    // The caption says what a press does.
+    if (auto* caption = padlockButton->Find<engine::Text>("Label")) {
+        if (pinned)
+            DialogControls::ShowTranslated(*caption, "area_unpin", "Unpin");
+        else
+            DialogControls::ShowTranslated(*caption, "area_pin", "Pin");
+    }
 }
 
 void AreaOutlinePanel::SetBoundary() {

@@ -36,7 +36,8 @@ class SimpleList;
 //   "AreaOutlinePanel" (Panel) with "TitleText",
 //     "TabA" (Panel): "List" (ScrollList of SimpleList rows), "DataPanel" (Panel): "AreaLabel",
 //       "AreaValueText", "PerimeterLabel", "PerimeterValueText" (Text); "AreaButtons" (Panel):
-//       "BoundaryButton", "PadlockButton", "SearchButton", "EditButton", "RemoveButton"; "NewAreaButtons"
+//       "BoundaryButton", "PadlockButton", "SearchButton"; "EditButtons" (Panel): "EditButton",
+//       "RemoveButton"; "NewAreaButtons"
 //       (Panel): "StartButton", "CatchButton" (Button, each with the caption "Label"),
 //     "TabB" (Panel, recording) and "TabC" (Panel, paused): "StateText", "DataPanelCurr" (Panel):
 //       "AreaLabel", "AreaValueTextCurr", "PerimeterLabel", "PerimeterValueTextCurr", "SideText";
@@ -67,6 +68,7 @@ public:
     static constexpr const char* cancelModalTextId = "area_cancel_question";
     static constexpr const char* editConfirmQuestionTextId = "area_edit_question";
     static constexpr const char* pinnedMark = "padlock_locked";
+    static constexpr const char* unpinnedMark = "padlock_unlocked";
     static constexpr const char* boundaryMark = "field_boundary";
     static constexpr float minCatchArea = 1.0f;
 
@@ -200,6 +202,7 @@ private:
              std::function<void()> onYes);
     void ShowRecordingValues();
     void ShowSide();
+    void ShowPadlock(bool pinned);
     void ShowProblem(engine::Text& text, Problem problem);
     void SetAreaButtons(bool enabled);
     void SelectArea(const std::string& name);
