@@ -244,6 +244,21 @@ TEST_F(AreaField, NamesAreExactAndUnknownNamesGiveEmptyValues) {
     EXPECT_EQ(areas->GetComputedAreasCount(), 0);
 }
 
+// The drawn line thins its own points when finished; the stored outline keeps every corner.
+TEST_F(AreaField, ShowingAnAreaLeavesItsOutlineAsStored) {
+    std::vector<Vector3> ring;
+    for (int i = 0; i < 10; ++i) ring.push_back({static_cast<float>(i) * 10.0f, 0, 0});
+    for (int i = 0; i < 10; ++i) ring.push_back({100, 0, static_cast<float>(i) * 10.0f});
+    ring.push_back({100, 0, 100});
+    ring.push_back({0, 0, 100});
+    ASSERT_EQ(areas->AddArea("a", ring), AreaError::none);
+    areas->SetAreaState("a", true);
+    areas->UpdateAreaColor("a", true);
+    EXPECT_EQ(*areas->GetAreaPoints("a"), ring);
+    ASSERT_NE(areas->areaObjectList.front()->outlinePath, nullptr);
+    EXPECT_LT(areas->areaObjectList.front()->outlinePath->GetPoints()->size(), ring.size());
+}
+
 TEST_F(AreaField, OutlinesAreListedForTheOtherFieldTools) {
     ASSERT_EQ(areas->AddArea("a", Square(0, 0, 10)), AreaError::none);
     ASSERT_EQ(areas->AddArea("b", Square(50, 0, 5)), AreaError::none);
