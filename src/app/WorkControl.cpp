@@ -11,6 +11,7 @@
 #include "engine/scene/Scene.h"
 #include "field/ExcludeManager.h"
 #include "field/PointsManager.h"
+#include "field/AreaOutline.h"
 #include "guidance/PathManager.h"
 #include "settings/Settings.h"
 #include "steering/Steering.h"
@@ -159,6 +160,7 @@ void WorkControl::HandOff(const WorkData& workData) {
     carried.refPathList = workData.refPathList;
     if (pathManager && workData.refPathList) pathManager->DeserializeRefPaths(*workData.refPathList);
     carried.areaObjectList = workData.areaObjectList;
+    if (areaOutline && workData.areaObjectList) areaOutline->DeserializeAreaObjects(*workData.areaObjectList);
     carried.cultivationList = workData.cultivationList;
     if (cultivationManager && workData.cultivationList)
         cultivationManager->DeserializeCultivationObjects(*workData.cultivationList);
@@ -198,6 +200,11 @@ WorkData WorkControl::CollectWorkData() {
         if (!lines.empty() || carried.refPathList) workData.refPathList = std::move(lines);
     }
     workData.areaObjectList = carried.areaObjectList;
+    if (areaOutline) {
+        // An outline being edited is not the area's yet: the areas hold the last accepted outlines.
+        std::vector<SerializableAreaObject> areas = areaOutline->SerializeAreaObjects();
+        if (!areas.empty() || carried.areaObjectList) workData.areaObjectList = std::move(areas);
+    }
     workData.cultivationList = carried.cultivationList;
     if (cultivationManager) {
         // The coverage in progress belongs to this save.

@@ -15,6 +15,7 @@
 namespace tarvisk {
 
 class Actuator;
+class AreaOutline;
 class Compensator;
 class CultivationManager;
 class ExcludeManager;
@@ -64,6 +65,8 @@ public:
     // The exclusion areas and the points; while missing, the work's records are carried unchanged.
     ExcludeManager* excludeManager = nullptr;
     PointsManager* pointsManager = nullptr;
+    // The field areas; while missing, the work's areas are carried unchanged from load to save.
+    AreaOutline* areaOutline = nullptr;
 
     // Sub-path of the open work in the store; absent when no work is open. Set by Start.
     std::optional<std::string> workName;

@@ -8,6 +8,7 @@
 #include "app/CultivationRecordLink.h"
 #include "app/panels/EnableBluetoothModal.h"
 #include "app/WorkControl.h"
+#include "app/WorkScreenFieldAreas.h"
 #include "app/WorkStorageFiles.h"
 #include "backend/panels/ConnectivityPanel.h"
 #include "backend/panels/TelemetryActivationCtrl.h"
@@ -26,7 +27,9 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "field/AreaOutline.h"
 #include "field/StandbyBoundary.h"
+#include "field/panels/ExcludeAreaPanel.h"
 #include "guidance/PathManager.h"
 #include "guidance/PathObject.h"
 #include "guidance/panels/DistanceMeter.h"
@@ -252,10 +255,24 @@ void WorkScreen::Build() {
     // Last, so that the camera is placed after everything else has moved this frame.
     workView = &WorkView::Create(*root, vehicle ? &vehicle->node() : nullptr, eng.controls().root());
 
+    // The field areas and their panel (on the work view's camera and ground taps); the work's areas go to them.
+    const WorkScreenFieldAreas fieldAreas =
+        WorkScreenFieldAreas::Build(*root, mainBoundary, actuator, settings, canvas, screenMainBar, *workView);
+    areaOutline = fieldAreas.areaOutline;
+    areaOutlinePanel = fieldAreas.panel;
+    workControl->areaOutline = areaOutline;
+
     // Exclusion areas and points, behind their main-bar buttons; the work controller hands their records over.
-    // The field areas' outlines join the seam once the screen has them.
+    // An exclusion area can be made from a field area's outline (both live under the screen's root).
+    auto areaOutlines = [areas = areaOutline] {
+        std::vector<ExcludeAreaPanel::NamedOutline> outlines;
+        if (areas)
+            for (AreaOutline::Outline& outline : areas->GetOutlines())
+                outlines.push_back({std::move(outline.name), std::move(outline.outer), std::move(outline.holes)});
+        return outlines;
+    };
     exclusions = WorkScreenExclusions::Build(
-        eng, *root, canvas, {settings, pathManager, actuator, vehicle, workView, screenMainBar, {}});
+        eng, *root, canvas, {settings, pathManager, actuator, vehicle, workView, screenMainBar, areaOutlines});
     workControl->excludeManager = exclusions.excludeManager;
     workControl->pointsManager = exclusions.pointsManager;
 
@@ -295,6 +312,8 @@ void WorkScreen::TearDown() {
     steering = nullptr;
     pathManager = nullptr;
     autoTurnPanel = nullptr;
+    areaOutline = nullptr;
+    areaOutlinePanel = nullptr;
     workControl = nullptr;
     workView = nullptr;
     quitWorkModal = nullptr;

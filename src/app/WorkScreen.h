@@ -18,6 +18,8 @@ class Node;
 
 class Actuator;
 class AutoTurnPanel;
+class AreaOutline;
+class AreaOutlinePanel;
 class CultivationManager;
 class CultivationRecordLink;
 class BackendCom;
@@ -89,6 +91,8 @@ public:
     Steering* GetSteering() const { return steering; }
     PathManager* GetPathManager() const { return pathManager; }
     AutoTurnPanel* GetAutoTurnPanel() const { return autoTurnPanel; }
+    AreaOutline* GetAreaOutline() const { return areaOutline; }
+    AreaOutlinePanel* GetAreaOutlinePanel() const { return areaOutlinePanel; }
     WorkControl* GetWorkControl() const { return workControl; }
     WorkView* GetWorkView() const { return workView; }
     QuitWorkModal* GetQuitWorkModal() const { return quitWorkModal; }
@@ -129,6 +133,8 @@ private:
     Steering* steering = nullptr;
     PathManager* pathManager = nullptr;
     AutoTurnPanel* autoTurnPanel = nullptr;
+    AreaOutline* areaOutline = nullptr;
+    AreaOutlinePanel* areaOutlinePanel = nullptr;
     WorkControl* workControl = nullptr;
     WorkView* workView = nullptr;
     QuitWorkModal* quitWorkModal = nullptr;
