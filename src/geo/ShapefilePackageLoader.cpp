@@ -122,6 +122,11 @@ std::optional<GeoGeometry> ToGeometry(const SHPObject& obj) {
 }
 
 GeoAttributeValue ReadValue(DBFHandle dbf, int record, int field, DBFFieldType type, const ShapefileText& text) {
+    // A character column has no null of its own in dBase: blanks are the empty text.
+    if (type == FTString) {
+        const char* v = DBFReadStringAttribute(dbf, record, field);
+        return GeoAttributeValue::Text(text.Decode(v ? v : ""));
+    }
     if (DBFIsAttributeNULL(dbf, record, field)) return {};
     switch (type) {
     case FTInteger:
@@ -148,6 +153,22 @@ GeoAttributeValue ReadValue(DBFHandle dbf, int record, int field, DBFFieldType t
     }
     }
 }
+
+// shapelib reports its reasons through a hook without context; a thread-local keeps the last one for
+// the error message (and off the console).
+thread_local std::string shapelibMessage;
+void RememberShapelibError(const char* message) {
+    shapelibMessage = message ? message : "";
+    while (!shapelibMessage.empty() && (shapelibMessage.back() == '\n' || shapelibMessage.back() == '\r'))
+        shapelibMessage.pop_back();
+}
+SAHooks QuietHooks() {
+    SAHooks hooks;
+    SASetupDefaultHooks(&hooks);
+    hooks.Error = RememberShapelibError;
+    return hooks;
+}
+std::string Reason() { return shapelibMessage.empty() ? std::string() : " (" + shapelibMessage + ")"; }
 
 void WriteMember(ZipReader& zip, std::size_t index, const fs::path& target, std::size_t maxBytes) {
     const auto bytes = zip.Read(index, maxBytes);
@@ -201,12 +222,16 @@ std::vector<Layer> ShapefilePackageLoader::LoadFromZipBytes(std::vector<std::uin
             codePage = std::string(geoio::Trim(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
         }
 
-        std::unique_ptr<SHPInfo, ShpClose> shpFile(SHPOpen(base.string().c_str(), "rb"));
-        if (!shpFile) throw GeoImportError("ShapefilePackageLoader: " + zipPath + ": '" + label + "' is not a readable Shapefile");
-        std::unique_ptr<DBFInfo, DbfClose> dbfFile(DBFOpen((base.string() + ".dbf").c_str(), "rb"));
+        SAHooks hooks = QuietHooks();
+        shapelibMessage.clear();
+        std::unique_ptr<SHPInfo, ShpClose> shpFile(SHPOpenLL(base.string().c_str(), "rb", &hooks));
+        if (!shpFile)
+            throw GeoImportError("ShapefilePackageLoader: " + zipPath + ": '" + label + "' is not a readable Shapefile" +
+                                 Reason());
+        std::unique_ptr<DBFInfo, DbfClose> dbfFile(DBFOpenLL((base.string() + ".dbf").c_str(), "rb", &hooks));
         if (!dbfFile)
             throw GeoImportError("ShapefilePackageLoader: " + zipPath + ": the attribute table of '" + label +
-                                 "' is not readable");
+                                 "' is not readable" + Reason());
         int entities = 0, shapeType = 0;
         double minBound[4], maxBound[4];
         SHPGetInfo(shpFile.get(), &entities, &shapeType, minBound, maxBound);
@@ -239,7 +264,7 @@ std::vector<Layer> ShapefilePackageLoader::LoadFromZipBytes(std::vector<std::uin
             std::unique_ptr<SHPObject, ObjDestroy> obj(SHPReadObject(shpFile.get(), r));
             if (!obj)
                 throw GeoImportError("ShapefilePackageLoader: " + zipPath + ": record " + std::to_string(r + 1) + " of '" +
-                                     label + "' cannot be read (the .shp is damaged or cut short)");
+                                     label + "' cannot be read (the .shp is damaged or cut short)" + Reason());
             auto geometry = ToGeometry(*obj);
             if (!geometry) {
                 ++withoutGeometry;
