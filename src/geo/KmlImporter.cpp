@@ -117,6 +117,11 @@ void AddGeometry(xmlNode* geometry, std::string_view kind, const GeoAttributes& 
     }
 }
 
+// libxml2 also prints some failures (encoding errors) through its global handlers; the reason is
+// taken from the parser context instead.
+void NoXmlMessage(void*, const char*, ...) {}
+void NoXmlStructuredMessage(void*, xmlErrorPtr) {}
+
 struct DocFree {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
@@ -233,6 +238,8 @@ std::vector<Layer> KmlImporter::LoadFromText(std::string_view text, const std::s
         return {};
     }
     if (text.size() > static_cast<std::size_t>(INT32_MAX)) throw Failure(filePath, "the document is too large");
+    xmlSetGenericErrorFunc(nullptr, NoXmlMessage);
+    xmlSetStructuredErrorFunc(nullptr, NoXmlStructuredMessage);
     std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlNewParserCtxt());
     if (!ctxt) throw Failure(filePath, "cannot start the XML parser");
     // No network, no DTD loading, no entity substitution: neither external entities nor entity
