@@ -5,7 +5,9 @@
 #include "geo/GeoFileManager.h"
 #include "geo/GeoFrame.h"
 #include "geo/ProjectionHelper.h"
+#include "geo/ExportHelper.h"
 #include "guidance/Utils.h"
+#include "support/FakeFilePicker.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +196,51 @@ TEST(GeoFileManager, PickedFilesAreCopiedAsideAndAlwaysRemoved) {
     EXPECT_THROW(manager.OnSuccess({picked.Resolve("field.kml").string()}), GeoImportError);
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_TRUE(fs::exists(picked.Resolve("field.kml")));
+}
+
+TEST(GeoFileManager, PickerOptionsAndTheCopiesReachTheCallback) {
+    engine::TempDirectory picked;
+    geotest::WriteText(picked.Resolve("a.geojson"), "{}");
+    testing::FakeFilePicker picker;
+    GeoFileManager manager(&picker);
+    std::vector<std::string> got;
+    manager.OpenFileBrowser([&](const std::vector<std::string>& copies) {
+        got = copies;
+        EXPECT_EQ(geotest::ReadText(copies.at(0)), "{}");
+    });
+    ASSERT_EQ(picker.loadRequests.size(), 1u);
+    const auto& o = picker.loadRequests[0];
+    ASSERT_EQ(o.filters.size(), 4u);
+    EXPECT_EQ(o.filters[0].name, "All Supported");
+    EXPECT_EQ(o.filters[0].extensions, (std::vector<std::string>{".zip", ".kml", ".kmz", ".geojson", ".json"}));
+    EXPECT_EQ(o.filters[3].name, "GeoJSON");
+    EXPECT_EQ(o.defaultFilter, ".zip");
+    EXPECT_EQ(o.hiddenExtensions, (std::vector<std::string>{".lnk", ".tmp", ".rar", ".exe"}));
+    EXPECT_TRUE(o.allowMultiple);
+    EXPECT_EQ(o.title, "Select File(s)");
+    EXPECT_EQ(o.confirmButton, "Select");
+    ASSERT_TRUE(picker.Pick({picked.Resolve("a.geojson").string()}));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NE(got[0], picked.Resolve("a.geojson").string());
+    EXPECT_FALSE(fs::exists(got[0]));
+}
+
+TEST(ExportHelper, AreasThenPathsThenPointsAllSelected) {
+    std::vector<SerializableAreaObject> areas{{{}, 0, 0, "a1"}, {{}, 0, 0, "a2"}};
+    std::vector<SerializableReferencePath> paths{{{}, {}, {}, 0, "r1"}};
+    std::vector<SerializablePointObject> points{{{1, 2, 3}, std::nullopt}};
+    auto items = ExportHelper::BuildExportList(&areas, &paths, &points);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].Name, "a1");
+    EXPECT_EQ(items[2].Type, ExportItem::ItemType::Path);
+    EXPECT_EQ(items[3].Type, ExportItem::ItemType::Point);
+    EXPECT_FALSE(items[3].Name);
+    for (const auto& i : items) EXPECT_TRUE(i.Selected);
+    items[1].Selected = false;
+    const auto selected = ExportHelper::GetSelectedItems(items);
+    ASSERT_EQ(selected.size(), 3u);
+    EXPECT_EQ(selected[1].Name, "r1");
+    EXPECT_EQ(ExportHelper::BuildExportList(nullptr, &paths, nullptr).size(), 1u);
 }
 
 TEST(GeoAttributes, InsertionOrderAndReplacementInPlace) {

@@ -120,33 +120,21 @@ TEST_F(Kml, EntitiesAreNeverExpanded) {
     geotest::WriteText(dir.Resolve("secret.txt"), "SECRET");
     const std::string xxe = "<?xml version=\"1.0\"?><!DOCTYPE kml [<!ENTITY x SYSTEM \"file://" +
                             dir.Resolve("secret.txt").string() +
-                            "\">]><kml><Placemark><name>&x;</name><Point><coordinates>1,2</coordinates></Point>"
+                            "\">]><kml><Placemark><name>a&x;b</name><Point><coordinates>1,2</coordinates></Point>"
                             "</Placemark></kml>";
-    std::vector<Layer> layers;
-    try {
-        layers = KmlImporter::LoadFromText(xxe, "xxe.kml");
-    } catch (const GeoImportError&) {
-    }
-    for (const auto& l : layers)
-        for (const auto& f : l.Features)
-            for (const auto& [k, v] : f.Attributes.Entries()) EXPECT_EQ(v.text.find("SECRET"), std::string::npos);
+    const auto layers = KmlImporter::LoadFromText(xxe, "xxe.kml");
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].Features[0].Attributes.Find("name")->text, "ab");
 
+    // Ten to the eleventh "lol"s if expanded: refused as a whole instead.
     std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE kml [<!ENTITY a0 \"lol\">";
-    for (int i = 1; i < 12; ++i)
-        laughs += "<!ENTITY a" + std::to_string(i) + " \"" + [&] {
-            std::string s;
-            for (int k = 0; k < 10; ++k) s += "&a" + std::to_string(i - 1) + ";";
-            return s;
-        }() + "\">";
-    laughs += "]><kml><Placemark><name>&a11;</name><Point><coordinates>1,2</coordinates></Point></Placemark></kml>";
-    try {
-        layers = KmlImporter::LoadFromText(laughs, "laughs.kml");
-        for (const auto& l : layers)
-            for (const auto& f : l.Features)
-                for (const auto& [k, v] : f.Attributes.Entries()) EXPECT_LT(v.text.size(), 1000u);
-    } catch (const GeoImportError& e) {
-        SUCCEED() << e.what();
+    for (int i = 1; i < 12; ++i) {
+        laughs += "<!ENTITY a" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) laughs += "&a" + std::to_string(i - 1) + ";";
+        laughs += "\">";
     }
+    laughs += "]><kml><Placemark><name>&a11;</name><Point><coordinates>1,2</coordinates></Point></Placemark></kml>";
+    EXPECT_THROW(KmlImporter::LoadFromText(laughs, "laughs.kml"), GeoImportError);
 }
 
 TEST_F(Kml, KmzTakesTheFirstKmlMemberAnywhere) {
