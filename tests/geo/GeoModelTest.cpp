@@ -45,6 +45,21 @@ TEST(GeoFrame, WorldAndUtmAreInversesAndLatLonRoundTrips) {
     EXPECT_NEAR(w.z, -125.0f, 1e-3);
 }
 
+// A southern origin keeps the northern form (negative northing): points south of the equator are
+// placed and taken back without a false northing between them.
+TEST(GeoFrame, SouthernOriginRoundTrips) {
+    SerializableUtmObject south{35, 520000.0, -3300000.0};
+    const GeoFrame frame(south);
+    const LatLon o = frame.WorldToLatLon({0, 0, 0});
+    EXPECT_LT(o.latitude, -29.0);
+    const engine::Vector3 w = frame.LatLonToWorld(o.latitude + 0.001, o.longitude + 0.001, 0.0f);
+    EXPECT_NEAR(w.z, 110.9f, 1.0f);
+    EXPECT_NEAR(w.x, 96.5f, 1.5f);
+    const LatLon back = frame.WorldToLatLon(w);
+    EXPECT_NEAR(back.latitude, o.latitude + 0.001, 1e-8);
+    EXPECT_NEAR(back.longitude, o.longitude + 0.001, 1e-8);
+}
+
 TEST(GeoFrame, WithoutAnOriginNamesTheArgument) {
     try {
         GeoFrame frame(std::optional<SerializableUtmObject>{});

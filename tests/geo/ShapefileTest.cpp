@@ -6,6 +6,7 @@
 #include "geo/ShapefileExporter.h"
 #include "geo/ShapefilePackageLoader.h"
 #include "geo/ShapefileText.h"
+#include "geo/ZipArchive.h"
 #include "guidance/Utils.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +179,23 @@ TEST_F(Shapefile, MemberNamesStayInTheArchive) {
     EXPECT_EQ(layers[0].Name, "escaped");
     EXPECT_FALSE(fs::exists(dir.Path().parent_path() / "escaped.shp"));
     EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "escaped.shp"));
+}
+
+TEST_F(Shapefile, ArchiveBounds) {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> many;
+    for (std::size_t i = 0; i <= ZipReader::kMaxMembers; ++i) many.emplace_back("m" + std::to_string(i) + ".txt", std::vector<std::uint8_t>{});
+    geotest::WriteZip(dir.Resolve("many.zip"), many);
+    EXPECT_NE(LoadError(dir.Resolve("many.zip")).find("holds more than 10000 members"), std::string::npos)
+        << LoadError(dir.Resolve("many.zip"));
+
+    // A member larger than its kind may be is refused by what it unpacks to, not by what its header says.
+    const fs::path folder = dir.Resolve("big");
+    fs::create_directories(folder);
+    geotest::WriteShapefile(folder / "b", {5, {GridSquare()}, {"x"}, std::string(ShapefilePackageLoader::kMaxPrjBytes + 1, ' '),
+                                           std::nullopt});
+    geotest::WriteZip(dir.Resolve("big.zip"), geotest::FolderMembers(folder));
+    EXPECT_NE(LoadError(dir.Resolve("big.zip")).find("'b.prj' is larger than 65536 bytes"), std::string::npos)
+        << LoadError(dir.Resolve("big.zip"));
 }
 
 TEST(ShapefileTextCut, NeverInsideALetter) {
