@@ -61,7 +61,9 @@ bool ParseDouble(std::string_view text, double& value) {
 }
 
 std::string FormatFixed(double value, int decimals) {
-    char buffer[128];
+    // Room for the largest double written out in full.
+    char buffer[400];
+    if (!std::isfinite(value)) return "0";
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (ec != std::errc()) return "0";
     std::string out(buffer, end);
