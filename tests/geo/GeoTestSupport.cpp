@@ -73,28 +73,28 @@ std::vector<std::string> ZipNames(const fs::path& path) {
     return names;
 }
 
-void WriteShapefile(const fs::path& base, const ShapeSpec& spec) {
-    SHPHandle shp = SHPCreate(base.c_str(), spec.shapeType);
+void WriteShapefile(const fs::path& base, const ShapeRecipe& recipe) {
+    SHPHandle shp = SHPCreate(base.c_str(), recipe.shapeType);
     DBFHandle dbf = DBFCreate((base.string() + ".dbf").c_str());
     if (!shp || !dbf) throw std::runtime_error("cannot create " + base.string());
     DBFAddField(dbf, "NAME", FTString, 50, 0);
-    for (std::size_t i = 0; i < spec.shapes.size(); ++i) {
+    for (std::size_t i = 0; i < recipe.shapes.size(); ++i) {
         std::vector<double> xs, ys;
-        for (const auto& c : spec.shapes[i]) {
+        for (const auto& c : recipe.shapes[i]) {
             xs.push_back(c.x);
             ys.push_back(c.y);
         }
-        SHPObject* obj = SHPCreateSimpleObject(spec.shapeType, static_cast<int>(xs.size()), xs.data(), ys.data(), nullptr);
+        SHPObject* obj = SHPCreateSimpleObject(recipe.shapeType, static_cast<int>(xs.size()), xs.data(), ys.data(), nullptr);
         SHPWriteObject(shp, -1, obj);
         SHPDestroyObject(obj);
     }
-    const int records = spec.dbfRecords < 0 ? static_cast<int>(spec.shapes.size()) : spec.dbfRecords;
+    const int records = recipe.dbfRecords < 0 ? static_cast<int>(recipe.shapes.size()) : recipe.dbfRecords;
     for (int r = 0; r < records; ++r)
-        DBFWriteStringAttribute(dbf, r, 0, r < static_cast<int>(spec.names.size()) ? spec.names[r].c_str() : "");
+        DBFWriteStringAttribute(dbf, r, 0, r < static_cast<int>(recipe.names.size()) ? recipe.names[r].c_str() : "");
     SHPClose(shp);
     DBFClose(dbf);
-    if (spec.prj) WriteText(base.string() + ".prj", *spec.prj);
-    if (spec.cpg) WriteText(base.string() + ".cpg", *spec.cpg);
+    if (recipe.prj) WriteText(base.string() + ".prj", *recipe.prj);
+    if (recipe.cpg) WriteText(base.string() + ".cpg", *recipe.cpg);
 }
 
 CommandResult RunCommand(const std::string& command) {

@@ -33,7 +33,7 @@ std::vector<std::string> ZipNames(const fs::path& path);
 
 // A Shapefile written with shapelib: polygons of one ring each (as given) or points, with a NAME
 // column; `prj` written beside it when given.
-struct ShapeSpec {
+struct ShapeRecipe {
     int shapeType = 5;  // SHPT_POLYGON
     std::vector<std::vector<GeoCoordinate>> shapes;
     std::vector<std::string> names;
@@ -41,7 +41,7 @@ struct ShapeSpec {
     std::optional<std::string> cpg;
     int dbfRecords = -1;  // -1: one per shape
 };
-void WriteShapefile(const fs::path& base, const ShapeSpec& spec);
+void WriteShapefile(const fs::path& base, const ShapeRecipe& recipe);
 
 // A shell command's exit status and standard output.
 struct CommandResult {

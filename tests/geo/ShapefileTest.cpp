@@ -31,11 +31,11 @@ protected:
         grid = ProjectionHelper::ToEsriWkt("EPSG:2180").value();
     }
     // A package of the Shapefile at dir/src/<base>, members under prefix, names upper-cased on request.
-    fs::path Package(const std::string& base, const geotest::ShapeSpec& spec, const std::string& prefix = "",
+    fs::path Package(const std::string& base, const geotest::ShapeRecipe& recipe, const std::string& prefix = "",
                      bool upper = false) {
         const fs::path folder = dir.Resolve("src-" + std::to_string(++made));
         fs::create_directories(folder);
-        geotest::WriteShapefile(folder / base, spec);
+        geotest::WriteShapefile(folder / base, recipe);
         const fs::path zip = dir.Resolve("p" + std::to_string(made) + ".zip");
         geotest::WriteZip(zip, geotest::FolderMembers(folder, prefix, upper));
         return zip;
