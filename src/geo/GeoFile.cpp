@@ -1,5 +1,8 @@
 #include "geo/GeoFile.h"
 
+#include "engine/log/Log.h"
+#include "geo/GeoIo.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -86,6 +89,26 @@ const GeoAttributeValue* GeoAttributes::Find(std::string_view key) const {
     for (const auto& entry : entries)
         if (entry.first == key) return &entry.second;
     return nullptr;
+}
+
+std::vector<Layer> LayersByKind(FeaturesByKind features, const std::string& filePath, const std::string& importer) {
+    const std::string stem = geoio::StemOf(filePath);
+    std::vector<Layer> layers;
+    auto add = [&](std::vector<Feature>& kind, const char* suffix, const char* geometryType) {
+        if (kind.empty()) return;
+        Layer layer;
+        layer.Name = stem + suffix;
+        layer.GeometryType = geometryType;
+        layer.Features = std::move(kind);
+        layers.push_back(std::move(layer));
+    };
+    const std::size_t np = features.points.size(), nl = features.lines.size(), na = features.polygons.size();
+    add(features.points, "_points", "Point");
+    add(features.lines, "_lines", "LineString");
+    add(features.polygons, "_polygons", "Polygon");
+    engine::Log::Info(importer + ": loaded " + filePath + " \xE2\x80\x94 " + std::to_string(np) + " points, " +
+                      std::to_string(nl) + " lines, " + std::to_string(na) + " polygons");
+    return layers;
 }
 
 }  // namespace tarvisk

@@ -108,4 +108,12 @@ struct GeoFile {
     std::vector<Layer> Layers;
 };
 
+// The features of a file whose format mixes kinds, sorted by kind.
+struct FeaturesByKind {
+    std::vector<Feature> points, lines, polygons;
+};
+// One layer for each kind that has features, named "<file stem>_points", "_lines", "_polygons", and the
+// log line "<importer>: loaded <path> — n points, n lines, n polygons".
+std::vector<Layer> LayersByKind(FeaturesByKind features, const std::string& filePath, const std::string& importer);
+
 }  // namespace tarvisk

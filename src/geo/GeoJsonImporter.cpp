@@ -13,9 +13,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct Lists {
-    std::vector<Feature> points, lines, polygons;
-};
+using Lists = FeaturesByKind;
 
 struct TooDeep {};
 
@@ -140,23 +138,7 @@ std::vector<Layer> GeoJsonImporter::LoadFromText(std::string_view text, const st
         ParseGeometryObject(root, GeoAttributes{}, lists, filePath);
     }
 
-    const std::string stem = geoio::StemOf(filePath);
-    std::vector<Layer> layers;
-    auto add = [&](std::vector<Feature>& features, const char* suffix, const char* geometryType) {
-        if (features.empty()) return;
-        Layer layer;
-        layer.Name = stem + suffix;
-        layer.GeometryType = geometryType;
-        layer.Features = std::move(features);
-        layers.push_back(std::move(layer));
-    };
-    const std::size_t np = lists.points.size(), nl = lists.lines.size(), na = lists.polygons.size();
-    add(lists.points, "_points", "Point");
-    add(lists.lines, "_lines", "LineString");
-    add(lists.polygons, "_polygons", "Polygon");
-    engine::Log::Info("GeoJsonImporter: loaded " + filePath + " \xE2\x80\x94 " + std::to_string(np) + " points, " +
-                      std::to_string(nl) + " lines, " + std::to_string(na) + " polygons");
-    return layers;
+    return LayersByKind(std::move(lists), filePath, "GeoJsonImporter");
 }
 
 }  // namespace tarvisk

@@ -102,9 +102,7 @@ void ParseExtendedData(xmlNode* placemark, GeoAttributes& attributes) {
     }
 }
 
-struct Lists {
-    std::vector<Feature> points, lines, polygons;
-};
+using Lists = FeaturesByKind;
 
 void AddGeometry(xmlNode* geometry, std::string_view kind, const GeoAttributes& attributes, Lists& lists,
                  const std::string& path) {
@@ -286,23 +284,7 @@ std::vector<Layer> KmlImporter::LoadFromText(std::string_view text, const std::s
         }
     }
 
-    const std::string stem = geoio::StemOf(filePath);
-    std::vector<Layer> layers;
-    auto add = [&](std::vector<Feature>& features, const char* suffix, const char* type) {
-        if (features.empty()) return;
-        Layer layer;
-        layer.Name = stem + suffix;
-        layer.GeometryType = type;
-        layer.Features = std::move(features);
-        layers.push_back(std::move(layer));
-    };
-    const std::size_t np = lists.points.size(), nl = lists.lines.size(), na = lists.polygons.size();
-    add(lists.points, "_points", "Point");
-    add(lists.lines, "_lines", "LineString");
-    add(lists.polygons, "_polygons", "Polygon");
-    engine::Log::Info("KmlImporter: loaded " + filePath + " \xE2\x80\x94 " + std::to_string(np) + " points, " +
-                      std::to_string(nl) + " lines, " + std::to_string(na) + " polygons");
-    return layers;
+    return LayersByKind(std::move(lists), filePath, "KmlImporter");
 }
 
 }  // namespace tarvisk
