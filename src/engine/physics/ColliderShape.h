@@ -60,10 +60,12 @@ private:
     };
     struct PartitionBuild;
 
-    void BuildGrid(const GridStats& stats, const std::vector<std::uint8_t>& valid);
-    void BuildPartition(const std::vector<std::uint8_t>& valid);
-    bool RaycastPartition(Vector3 origin, Vector3 direction, float s0, float s1, float maxS, float& s,
-                          int& triangle) const;
+    // The index over the triangles as turned into the grid's frame (`grid`, index for index).
+    void BuildGrid(const GridStats& stats, const std::vector<std::uint8_t>& valid, const std::vector<Triangle>& grid);
+    void BuildPartition(const std::vector<std::uint8_t>& valid, const std::vector<Triangle>& grid);
+    // The ray in the grid's frame for the walk, and in the collider's for the tests.
+    bool RaycastPartition(Vector3 origin, Vector3 direction, Vector3 local, Vector3 localDirection, float s0,
+                          float s1, float maxS, float& s, int& triangle) const;
     template <class Visit>
     void ForEachCell(const Triangle& t, Visit&& visit) const;
     bool TestCell(int cell, Vector3 origin, Vector3 direction, float& best, int& triangle) const;
@@ -72,7 +74,7 @@ private:
     // The grid's frame: the collider's frame turned about Y by the angle of (cos_, sin_).
     Vector3 ToGrid(Vector3 p) const { return {cos_ * p.x + sin_ * p.z, p.y, cos_ * p.z - sin_ * p.x}; }
 
-    // Triangles in the grid's frame, corners sorted by (x, z).
+    // Triangles in the collider's frame, corners sorted by (x, z) there.
     std::vector<Triangle> triangles_;
     Vector3 localMin_, localMax_;
     Vector3 min_, max_;  // in the grid's frame
@@ -88,7 +90,8 @@ private:
     std::vector<Node> nodes_;
     bool partition_ = false;
     // A triangle's corner within this distance of a split line counts as on it; a point within twice
-    // this distance is looked up on both sides.
+    // this distance is looked up on both sides. Grid cells and the box reach this far beyond the
+    // triangles too.
     float margin_ = 0.0f;
 };
 
