@@ -56,10 +56,73 @@ constexpr std::size_t kWideSplitSample = 24;
 
 std::shared_ptr<const ColliderShape> ColliderShape::Build(const std::vector<Vector3>& vertices,
                                                           const std::vector<std::int32_t>& indices) {
+    return BuildRange(vertices, indices, 0, indices.size() / 3);
+}
+
+std::shared_ptr<const ColliderShape> ColliderShape::Extend(const std::shared_ptr<const ColliderShape>& base,
+                                                           const std::vector<Vector3>& vertices,
+                                                           const std::vector<std::int32_t>& indices) {
+    const std::size_t n = indices.size() / 3;
     std::shared_ptr<ColliderShape> shape(new ColliderShape());
-    std::size_t n = indices.size() / 3, vc = vertices.size();
-    auto corners = [&](std::size_t i, Triangle& t) {
-        std::int32_t i0 = indices[3 * i], i1 = indices[3 * i + 1], i2 = indices[3 * i + 2];
+    std::size_t next = 0;
+    if (base && static_cast<std::size_t>(base->triangleCount()) <= n) {
+        if (base->blocks_.empty()) {
+            // A shape built whole is one block; a small one is built again with the new triangles.
+            if (base->triangleCount() >= blockTriangles) {
+                shape->blocks_.push_back({base, 0});
+                next = static_cast<std::size_t>(base->triangleCount());
+            }
+        } else {
+            shape->blocks_ = base->blocks_;
+            const Block& last = shape->blocks_.back();
+            if (last.shape->triangleCount() < blockTriangles) shape->blocks_.pop_back();
+            next = shape->blocks_.empty()
+                       ? 0
+                       : static_cast<std::size_t>(shape->blocks_.back().first + shape->blocks_.back().shape->triangleCount());
+        }
+    }
+    while (next < n || shape->blocks_.empty()) {
+        const std::size_t count = std::min<std::size_t>(blockTriangles, n - next);
+        shape->blocks_.push_back({BuildRange(vertices, indices, next, count), static_cast<int>(next)});
+        next += count;
+        if (count == 0) break;
+    }
+    shape->blockEnd_ = static_cast<int>(next);
+    const float inf = Mathf::Infinity;
+    Vector3 lo{inf, inf, inf}, hi{-inf, -inf, -inf};
+    for (const Block& b : shape->blocks_) {
+        if (b.shape->empty()) continue;
+        shape->anyBlock_ = true;
+        lo = Vector3::Min(lo, b.shape->localMin_);
+        hi = Vector3::Max(hi, b.shape->localMax_);
+    }
+    if (shape->anyBlock_) {
+        shape->localMin_ = lo;
+        shape->localMax_ = hi;
+    }
+    return shape;
+}
+
+bool ColliderShape::partitioned() const {
+    if (blocks_.empty()) return partition_;
+    for (const Block& b : blocks_)
+        if (b.shape->partitioned()) return true;
+    return false;
+}
+
+std::size_t ColliderShape::regionEntries() const {
+    std::size_t sum = cellTriangles_.size();
+    for (const Block& b : blocks_) sum += b.shape->regionEntries();
+    return sum;
+}
+
+std::shared_ptr<const ColliderShape> ColliderShape::BuildRange(const std::vector<Vector3>& vertices,
+                                                               const std::vector<std::int32_t>& indices,
+                                                               std::size_t first, std::size_t count) {
+    std::shared_ptr<ColliderShape> shape(new ColliderShape());
+    std::size_t n = count, vc = vertices.size();
+    auto corners = [&, base = 3 * first](std::size_t i, Triangle& t) {
+        std::int32_t i0 = indices[base + 3 * i], i1 = indices[base + 3 * i + 1], i2 = indices[base + 3 * i + 2];
         if (i0 < 0 || i1 < 0 || i2 < 0 || static_cast<std::size_t>(i0) >= vc || static_cast<std::size_t>(i1) >= vc ||
             static_cast<std::size_t>(i2) >= vc)
             return false;
@@ -274,6 +337,11 @@ void ColliderShape::ForEachCell(const Triangle& t, Visit&& visit) const {
 }
 
 Vector3 ColliderShape::TriangleNormal(int i) const {
+    if (!blocks_.empty()) {
+        auto it = std::upper_bound(blocks_.begin(), blocks_.end(), i, [](int v, const Block& b) { return v < b.first; });
+        const Block& b = *(it - 1);
+        return b.shape->TriangleNormal(i - b.first);
+    }
     const Triangle& t = triangles_[static_cast<std::size_t>(i)];
     return Vector3::Cross(t.b - t.a, t.c - t.a);
 }
@@ -292,6 +360,21 @@ bool ColliderShape::TestCell(int cell, Vector3 origin, Vector3 direction, float&
 }
 
 bool ColliderShape::RaycastVertical(Vector3 o, float dy, float maxS, float& s, int& triangle) const {
+    if (!blocks_.empty()) {
+        bool hit = false;
+        for (const Block& b : blocks_) {
+            float bs;
+            int bt;
+            // Blocks come in triangle order: a later one wins only when nearer.
+            if (b.shape->RaycastVertical(o, dy, maxS, bs, bt) && (!hit || bs < s)) {
+                s = bs;
+                triangle = bt + b.first;
+                maxS = bs;
+                hit = true;
+            }
+        }
+        return hit;
+    }
     if (nx_ == 0 || dy == 0.0f) return false;
     // The index is looked up at the point in the grid's frame, the triangles tested at it as given.
     const Vector3 g = rotated_ ? ToGrid(o) : o;
@@ -351,6 +434,20 @@ void ColliderShape::TestCellVertical(int cell, Vector3 o, float invDy, float& be
 }
 
 bool ColliderShape::Raycast(Vector3 o, Vector3 d, float maxS, float& s, int& triangle) const {
+    if (!blocks_.empty()) {
+        bool hit = false;
+        for (const Block& b : blocks_) {
+            float bs;
+            int bt;
+            if (b.shape->Raycast(o, d, maxS, bs, bt) && (!hit || bs < s)) {
+                s = bs;
+                triangle = bt + b.first;
+                maxS = bs;
+                hit = true;
+            }
+        }
+        return hit;
+    }
     if (nx_ == 0) return false;
     if (d.x == 0.0f && d.z == 0.0f) return RaycastVertical(o, d.y, maxS, s, triangle);
     // The walk goes over the index in the grid's frame (go, gd); the triangles are tested in the
