@@ -14,6 +14,7 @@
 #include "coverage/Actuator.h"
 #include "coverage/CultivationManager.h"
 #include "coverage/CultivationObject.h"
+#include "coverage/CultivationReference.h"
 #include "coverage/CurtainObject.h"
 #include "coverage/ImplementTemplates.h"
 #include "coverage/MeshHolder.h"
@@ -37,6 +38,7 @@
 #include "turns/panels/AutoTurnPanel.h"
 #include "ui/FunctionButtons.h"
 #include "ui/MainBar.h"
+#include "ui/RibbonButton.h"
 #include "ui/TopBar.h"
 #include "vehicle/Compensator.h"
 #include "vehicle/Vehicle.h"
@@ -195,6 +197,31 @@ void WorkScreen::Build() {
                                        {[panel = &refLinePanel] { panel->TogglePanel(); },
                                         [panel = &refLinePanel] { return panel->featureActive; },
                                         [panel = &refLinePanel] { panel->PanelClose(); }});
+    }
+
+    // Following coverage: the nearest finished pass becomes the guidance line, behind the bar's edge button.
+    auto& coverageReference = guidancePanels.AddComponent<CultivationReference>();
+    coverageReference.cultivationManager = cultivationManager;
+    coverageReference.pathManager = pathManager;
+    coverageReference.vehicle = vehicle;
+    coverageReference.actuator = actuator;
+    coverageReference.settings = &settings;
+    coverageReference.showDistanceMeter = [meter = &distanceMeter] { meter->Show(); };
+    coverageReference.hideDistanceMeter = [meter = &distanceMeter] { meter->Hide(); };
+    refLinePanel.ownLineChosen = [reference = &coverageReference] { reference->StopCultivationReference(); };
+    if (screenMainBar) {
+        engine::Button& button = screenMainBar->FeatureButton(MainBar::Feature::CultivationRef);
+        coverageReference.ribbonButton = &button;
+        coverageReference.onStateChanged = [ribbon = std::make_shared<RibbonButton>(button)](bool on) {
+            on ? ribbon->SetActive() : ribbon->SetInactive();
+        };
+        screenMainBar->RegisterFeature(MainBar::Feature::CultivationRef,
+                                       {[reference = &coverageReference, panel = &refLinePanel] {
+                                            reference->ToggleFeature();
+                                            panel->ReloadList();
+                                        },
+                                        [reference = &coverageReference] { return reference->featureState; },
+                                        [reference = &coverageReference] { reference->StopCultivationReference(); }});
     }
 
     // The headland turns, shown while auto-steer is engaged; a change of width or shift rebuilds the target.
