@@ -19,6 +19,7 @@
 #include "coverage/ImplementTemplates.h"
 #include "coverage/MeshHolder.h"
 #include "coverage/PinMarker.h"
+#include "coverage/PolygonObject.h"
 #include "coverage/SectionTemplates.h"
 #include "engine/Engine.h"
 #include "engine/controls/Button.h"
@@ -84,6 +85,7 @@ void WorkScreen::RegisterTemplates(engine::Engine& engine) {
     FillGaps(templates, {SectionTemplates::sectionObjectName}, SectionTemplates::RegisterTemplate);
     FillGaps(templates, {PathObject::templateName, MeshHolder::templateName}, PathObject::RegisterTemplate);
     FillGaps(templates, {CultivationObject::templateName}, CultivationObject::RegisterTemplate);
+    FillGaps(templates, {PolygonObject::templateName}, PolygonObject::RegisterTemplate);
 }
 
 void WorkScreen::Build() {
