@@ -56,7 +56,7 @@ constexpr std::size_t kWideSplitSample = 24;
 
 std::shared_ptr<const ColliderShape> ColliderShape::Build(const std::vector<Vector3>& vertices,
                                                           const std::vector<std::int32_t>& indices) {
-    return BuildRange(vertices, indices, 0, indices.size() / 3);
+    return BuildRange(vertices, indices, 0, indices.size() / 3, false);
 }
 
 std::shared_ptr<const ColliderShape> ColliderShape::Extend(const std::shared_ptr<const ColliderShape>& base,
@@ -83,7 +83,7 @@ std::shared_ptr<const ColliderShape> ColliderShape::Extend(const std::shared_ptr
     }
     while (next < n || shape->blocks_.empty()) {
         const std::size_t count = std::min<std::size_t>(blockTriangles, n - next);
-        shape->blocks_.push_back({BuildRange(vertices, indices, next, count), static_cast<int>(next)});
+        shape->blocks_.push_back({BuildRange(vertices, indices, next, count, true), static_cast<int>(next)});
         next += count;
         if (count == 0) break;
     }
@@ -118,7 +118,7 @@ std::size_t ColliderShape::regionEntries() const {
 
 std::shared_ptr<const ColliderShape> ColliderShape::BuildRange(const std::vector<Vector3>& vertices,
                                                                const std::vector<std::int32_t>& indices,
-                                                               std::size_t first, std::size_t count) {
+                                                               std::size_t first, std::size_t count, bool block) {
     std::shared_ptr<ColliderShape> shape(new ColliderShape());
     std::size_t n = count, vc = vertices.size();
     auto corners = [&, base = 3 * first](std::size_t i, Triangle& t) {
@@ -209,12 +209,12 @@ std::shared_ptr<const ColliderShape> ColliderShape::BuildRange(const std::vector
     // beyond every triangle.
     float extent = std::max({std::fabs(gmin.x), std::fabs(gmax.x), std::fabs(gmin.z), std::fabs(gmax.z)});
     shape->margin_ = extent * 1e-5f + 1e-6f;
-    shape->BuildGrid(stats, valid, rotated ? turned : shape->triangles_);
+    shape->BuildGrid(stats, valid, rotated ? turned : shape->triangles_, block);
     return shape;
 }
 
 void ColliderShape::BuildGrid(const GridStats& stats, const std::vector<std::uint8_t>& valid,
-                              const std::vector<Triangle>& grid) {
+                              const std::vector<Triangle>& grid, bool block) {
     float w = max_.x - min_.x, h = max_.z - min_.z;
     double count = static_cast<double>(stats.count);
     double tiny = 1e-6 * (w + h) + 1e-12;
@@ -223,7 +223,9 @@ void ColliderShape::BuildGrid(const GridStats& stats, const std::vector<std::uin
     // them whatever their shape (long thin strip quads get long thin cells), but neither far fewer
     // nor far more cells than triangles.
     double cells = std::clamp(double(std::max(w, 1e-6f)) * std::max(h, 1e-6f) / (ex * ez), count / 4, count * 4);
-    cells = std::max(cells, std::min(4096.0, count * 4));
+    // A small mesh gets finer cells than its triangles, which costs little; a block of a grown mesh
+    // (a few hundred strip triangles, built again with every strip) keeps cells of its triangles' size.
+    if (!block) cells = std::max(cells, std::min(4096.0, count * 4));
     double fx = 1, fz = 1;
     if (w > 0 && h > 0) {
         double k = std::sqrt(double(w) * h / (cells * ex * ez));
@@ -363,10 +365,16 @@ bool ColliderShape::RaycastVertical(Vector3 o, float dy, float maxS, float& s, i
     if (!blocks_.empty()) {
         bool hit = false;
         for (const Block& b : blocks_) {
+            const ColliderShape& c = *b.shape;
+            // Most blocks of a long pass lie elsewhere: their box in the collider's frame says so
+            // without turning the point into their grids.
+            const float m = c.margin_;
+            if (o.x < c.localMin_.x - m || o.x > c.localMax_.x + m || o.z < c.localMin_.z - m || o.z > c.localMax_.z + m)
+                continue;
             float bs;
             int bt;
             // Blocks come in triangle order: a later one wins only when nearer.
-            if (b.shape->RaycastVertical(o, dy, maxS, bs, bt) && (!hit || bs < s)) {
+            if (c.RaycastVertical(o, dy, maxS, bs, bt) && (!hit || bs < s)) {
                 s = bs;
                 triangle = bt + b.first;
                 maxS = bs;

@@ -67,7 +67,7 @@ private:
     // The triangles [first, first + count) of the mesh as one block of its own.
     static std::shared_ptr<const ColliderShape> BuildRange(const std::vector<Vector3>& vertices,
                                                            const std::vector<std::int32_t>& indices,
-                                                           std::size_t first, std::size_t count);
+                                                           std::size_t first, std::size_t count, bool block);
     struct Block {
         std::shared_ptr<const ColliderShape> shape;
         int first;  // index of its first triangle in the whole shape
@@ -81,7 +81,8 @@ private:
     struct PartitionBuild;
 
     // The index over the triangles as turned into the grid's frame (`grid`, index for index).
-    void BuildGrid(const GridStats& stats, const std::vector<std::uint8_t>& valid, const std::vector<Triangle>& grid);
+    void BuildGrid(const GridStats& stats, const std::vector<std::uint8_t>& valid, const std::vector<Triangle>& grid,
+                   bool block);
     void BuildPartition(const std::vector<std::uint8_t>& valid, const std::vector<Triangle>& grid);
     // The ray in the grid's frame for the walk, and in the collider's for the tests.
     bool RaycastPartition(Vector3 origin, Vector3 direction, Vector3 local, Vector3 localDirection, float s0,
