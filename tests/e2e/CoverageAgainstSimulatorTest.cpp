@@ -75,7 +75,8 @@ TEST_F(CoverageAgainstSimulator, SecondPassSwitchesOffOverTheFirstCountsTheOverl
     const double driven1 = North() - start1;
     const float area1 = Coverage().GetCultivatedArea();
     EXPECT_NEAR(area1, 6.0 * driven1, 0.03 * 6.0 * driven1) << "the full width while nothing was worked";
-    EXPECT_TRUE(std::all_of(Sections().begin(), Sections().end(), [](bool on) { return on; }));
+    const std::vector<bool> first = Sections();
+    EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](bool on) { return on; }));
 
     // Second pass, southwards 4.5 m east of the first, recorded over the same stretch.
     ASSERT_TRUE(RunUntil([&] { return HeadingSouth() && North() < 68.0; }, 60.0));
