@@ -11,6 +11,7 @@
 //
 // BM_BoundaryEdges: at 25 km/h over a 100 m "FieldBoundary" band, the true place of each section when
 // the app switched it on or off, against the band's edge. Goal: within 0.15 m, mean and worst.
+// `mean_late_m` is the signed mean (positive: past the edge), `spread_m` the range of the signed errors.
 #include <benchmark/benchmark.h>
 
 #include "app/WorkControl.h"
@@ -187,7 +188,7 @@ void BM_BoundaryEdges(benchmark::State& state) {
         tarvisk::Actuator& implement = *rig.screen->GetActuator();
         tarvisk::Vehicle& vehicle = *rig.screen->GetVehicle();
         std::vector<bool> last = implement.GetSectionsState();
-        std::vector<double> errors;
+        std::vector<double> errors, late;
         const double t0 = rig.clock.Now();
         while (rig.clock.Now() - t0 < 4 * 320.0 / rig.scenario.speed && !rig.Failed()) {
             rig.Tick();
@@ -211,6 +212,7 @@ void BM_BoundaryEdges(benchmark::State& state) {
                 // On entering, the edge is the band's near edge; on leaving, its far one.
                 const double edge = now[i] == north ? z0 : z1;
                 errors.push_back(std::fabs(trueZ - edge));
+                late.push_back((trueZ - edge) * dir);
             }
             last = now;
         }
@@ -220,7 +222,16 @@ void BM_BoundaryEdges(benchmark::State& state) {
             worst = std::max(worst, e);
         }
         const double mean = errors.empty() ? 0 : sum / static_cast<double>(errors.size());
+        double lateSum = 0, earliest = 1e9, latest = -1e9;
+        for (double e : late) {
+            lateSum += e;
+            earliest = std::min(earliest, e);
+            latest = std::max(latest, e);
+        }
         state.counters["edges"] = static_cast<double>(errors.size());
+        // Signed, positive where the section switched past the edge: the bias and the spread.
+        state.counters["mean_late_m"] = late.empty() ? 0 : lateSum / static_cast<double>(late.size());
+        state.counters["spread_m"] = late.empty() ? 0 : latest - earliest;
         state.counters["mean_m"] = mean;
         state.counters["worst_m"] = worst;
         state.counters["speed_kmh"] = 25.0;
