@@ -113,13 +113,19 @@ const char* Name(Shape s) {
     return names[s];
 }
 
-// A point of every seventh triangle, 10 m above it.
+// A point of every seventh triangle, 10 m above it. The tessellated parcel has a few slivers a few
+// micrometres wide where its outline turns; no float test finds their centres, so they are passed over.
 std::vector<Vector3> Probes(const Mesh& m) {
     std::vector<Vector3> probes;
     const auto& v = m.vertices();
     const auto& t = m.triangles();
-    for (std::size_t i = 0; i + 2 < t.size(); i += 3 * 7)
-        probes.push_back((v[t[i]] + v[t[i + 1]] + v[t[i + 2]]) / 3 + Vector3(0, 10, 0));
+    for (std::size_t i = 0; i + 2 < t.size(); i += 3 * 7) {
+        Vector3 a = v[t[i]], b = v[t[i + 1]], c = v[t[i + 2]];
+        double area2 = std::fabs((double(b.x) - a.x) * (double(c.z) - a.z) - (double(b.z) - a.z) * (double(c.x) - a.x));
+        double longest = std::max({Vector3::Distance(a, b), Vector3::Distance(b, c), Vector3::Distance(a, c)});
+        if (area2 < 1e-3 * longest) continue;
+        probes.push_back((a + b + c) / 3 + Vector3(0, 10, 0));
+    }
     return probes;
 }
 

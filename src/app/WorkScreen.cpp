@@ -16,10 +16,12 @@
 #include "coverage/Actuator.h"
 #include "coverage/CultivationManager.h"
 #include "coverage/CultivationObject.h"
+#include "coverage/CultivationReference.h"
 #include "coverage/CurtainObject.h"
 #include "coverage/ImplementTemplates.h"
 #include "coverage/MeshHolder.h"
 #include "coverage/PinMarker.h"
+#include "coverage/PolygonObject.h"
 #include "coverage/SectionTemplates.h"
 #include "coverage/panels/SectionInfoPanel.h"
 #include "engine/Engine.h"
@@ -43,6 +45,7 @@
 #include "turns/panels/AutoTurnPanel.h"
 #include "ui/FunctionButtons.h"
 #include "ui/MainBar.h"
+#include "ui/RibbonButton.h"
 #include "ui/TopBar.h"
 #include "vehicle/Compensator.h"
 #include "vehicle/Vehicle.h"
@@ -88,6 +91,7 @@ void WorkScreen::RegisterTemplates(engine::Engine& engine) {
     FillGaps(templates, {SectionTemplates::sectionObjectName}, SectionTemplates::RegisterTemplate);
     FillGaps(templates, {PathObject::templateName, MeshHolder::templateName}, PathObject::RegisterTemplate);
     FillGaps(templates, {CultivationObject::templateName}, CultivationObject::RegisterTemplate);
+    FillGaps(templates, {PolygonObject::templateName}, PolygonObject::RegisterTemplate);
 }
 
 void WorkScreen::Build() {
@@ -226,6 +230,31 @@ void WorkScreen::Build() {
                                             [panel = &sectionInfoPanel] { return panel->IsActive(); },
                                             [panel = &sectionInfoPanel] { panel->SetActive(false); }});
         }
+    }
+
+    // Following coverage: the nearest finished pass becomes the guidance line, behind the bar's edge button.
+    auto& coverageReference = guidancePanels.AddComponent<CultivationReference>();
+    coverageReference.cultivationManager = cultivationManager;
+    coverageReference.pathManager = pathManager;
+    coverageReference.vehicle = vehicle;
+    coverageReference.actuator = actuator;
+    coverageReference.settings = &settings;
+    coverageReference.showDistanceMeter = [meter = &distanceMeter] { meter->Show(); };
+    coverageReference.hideDistanceMeter = [meter = &distanceMeter] { meter->Hide(); };
+    refLinePanel.ownLineChosen = [reference = &coverageReference] { reference->StopCultivationReference(); };
+    if (screenMainBar) {
+        engine::Button& button = screenMainBar->FeatureButton(MainBar::Feature::CultivationRef);
+        coverageReference.ribbonButton = &button;
+        coverageReference.onStateChanged = [ribbon = std::make_shared<RibbonButton>(button)](bool on) {
+            on ? ribbon->SetActive() : ribbon->SetInactive();
+        };
+        screenMainBar->RegisterFeature(MainBar::Feature::CultivationRef,
+                                       {[reference = &coverageReference, panel = &refLinePanel] {
+                                            reference->ToggleFeature();
+                                            panel->ReloadList();
+                                        },
+                                        [reference = &coverageReference] { return reference->featureState; },
+                                        [reference = &coverageReference] { reference->StopCultivationReference(); }});
     }
 
     // The headland turns, shown while auto-steer is engaged; a change of width or shift rebuilds the target.

@@ -79,10 +79,9 @@ float CultivationObject::AddNewSurface(Vector3 prevA, Vector3 prevB, Vector3 new
     Triangle::SortClockwise(std::span<Vector3>(vertices.data() + 3, 3));
     MeshHolder* holder = GetEmptyMeshHolder();
     if (!holder) holder = CreateNewMeshHolder();
-    if (holder) {
-        holder->AddSurface(vertices);
-        holder->MeshRebuild();
-    }
+    // Only the new strip goes into the mesh and the collider: a segment costs the same however
+    // much the pass holds.
+    if (holder) holder->AppendSurface(vertices);
     meshFlushed = false;
     restoredBytes.reset();
     return Utils::GetAreaOfConvexPolygon(std::span<const Vector3>(vertices.data(), 3)) +

@@ -111,6 +111,27 @@ void MeshHolder::MeshRebuild() {
     meshCollider->SetSharedMesh(std::shared_ptr<const Mesh>(mesh));
 }
 
+void MeshHolder::AppendSurface(std::span<const Vector3> vertices) {
+    const std::size_t before = verticesList.size();
+    AddSurface(vertices);
+    // The mesh must hold exactly what the lists held before, or it is built whole.
+    if (!mesh || mesh->vertexCount() != static_cast<int>(before) || mesh->triangles().size() != before) {
+        MeshRebuild();
+        return;
+    }
+    std::vector<Vector3> added(vertices.begin(), vertices.end());
+    std::vector<std::int32_t> indices(added.size());
+    std::vector<Vector2> uvs;
+    uvs.reserve(added.size());
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        indices[i] = static_cast<std::int32_t>(i);
+        uvs.emplace_back(added[i].x, added[i].z);
+    }
+    mesh->Append(added, indices, uvs);
+    meshfilter->mesh = mesh;
+    meshCollider->ExtendSharedMesh(std::shared_ptr<const engine::Mesh>(mesh));
+}
+
 void MeshHolder::SetTag(std::string tag) { node().SetTag(std::move(tag)); }
 
 void MeshHolder::Destroy() {

@@ -71,6 +71,9 @@ public:
     // and gives it to the collider, whose old shape is replaced at once. Indices that address no
     // vertex leave the mesh without triangles and log an error.
     void MeshRebuild();
+    // AddSurface(vertices), with the mesh and the collider taking only the new triangles: the cost of
+    // one strip does not grow with the holder (MeshRebuild's would). For holders that only grow.
+    void AppendSurface(std::span<const Vector3> vertices);
 
     const std::shared_ptr<engine::Mesh>& GetMesh() const { return mesh; }
     engine::MeshCollider* GetCollider() const { return meshCollider; }

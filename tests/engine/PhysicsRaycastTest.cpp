@@ -116,6 +116,19 @@ TEST_F(PhysicsRaycast, StackedSurfacesAreHitTopDownOncePerCollider) {
     EXPECT_NEAR(up[0].normal.y, -1, 1e-6f);
 }
 
+TEST_F(PhysicsRaycast, AllHitsComeBackHoweverManySurfacesAreStacked) {
+    // More surfaces under one point than the first room made for hits, beside others elsewhere.
+    for (int far = 0; far < 20; ++far) Surface("Elsewhere", FlatMesh(100, 100, 101, 101, 0.1f * far));
+    for (int count : {1, 7, 8, 9, 15}) {
+        std::vector<MeshCollider*> stack;
+        for (int i = 0; i < count; ++i) stack.push_back(&Surface("Layer", FlatMesh(-1, -1, 1, 1, 0.2f * i)));
+        const auto hits = CastAll(0, 0);
+        ASSERT_EQ(hits.size(), static_cast<std::size_t>(count)) << count << " stacked";
+        for (int i = 0; i < count; ++i) EXPECT_EQ(hits[i].collider, stack[count - 1 - i]) << "top down";
+        for (MeshCollider* c : stack) c->node().DestroyImmediate();
+    }
+}
+
 TEST_F(PhysicsRaycast, MultiHitBatchFillsSlotsNearestFirstAndEmptiesTheRest) {
     Field();
     std::vector<RaycastCommand> cmds{Down(-5, 5, 10), Down(5, 0, 10), Down(20, 0, 10), Down(-5, 5, 2)};

@@ -56,10 +56,73 @@ constexpr std::size_t kWideSplitSample = 24;
 
 std::shared_ptr<const ColliderShape> ColliderShape::Build(const std::vector<Vector3>& vertices,
                                                           const std::vector<std::int32_t>& indices) {
+    return BuildRange(vertices, indices, 0, indices.size() / 3, false);
+}
+
+std::shared_ptr<const ColliderShape> ColliderShape::Extend(const std::shared_ptr<const ColliderShape>& base,
+                                                           const std::vector<Vector3>& vertices,
+                                                           const std::vector<std::int32_t>& indices) {
+    const std::size_t n = indices.size() / 3;
     std::shared_ptr<ColliderShape> shape(new ColliderShape());
-    std::size_t n = indices.size() / 3, vc = vertices.size();
-    auto corners = [&](std::size_t i, Triangle& t) {
-        std::int32_t i0 = indices[3 * i], i1 = indices[3 * i + 1], i2 = indices[3 * i + 2];
+    std::size_t next = 0;
+    if (base && static_cast<std::size_t>(base->triangleCount()) <= n) {
+        if (base->blocks_.empty()) {
+            // A shape built whole is one block; a small one is built again with the new triangles.
+            if (base->triangleCount() >= blockTriangles) {
+                shape->blocks_.push_back({base, 0});
+                next = static_cast<std::size_t>(base->triangleCount());
+            }
+        } else {
+            shape->blocks_ = base->blocks_;
+            const Block& last = shape->blocks_.back();
+            if (last.shape->triangleCount() < blockTriangles) shape->blocks_.pop_back();
+            next = shape->blocks_.empty()
+                       ? 0
+                       : static_cast<std::size_t>(shape->blocks_.back().first + shape->blocks_.back().shape->triangleCount());
+        }
+    }
+    while (next < n || shape->blocks_.empty()) {
+        const std::size_t count = std::min<std::size_t>(blockTriangles, n - next);
+        shape->blocks_.push_back({BuildRange(vertices, indices, next, count, true), static_cast<int>(next)});
+        next += count;
+        if (count == 0) break;
+    }
+    shape->blockEnd_ = static_cast<int>(next);
+    const float inf = Mathf::Infinity;
+    Vector3 lo{inf, inf, inf}, hi{-inf, -inf, -inf};
+    for (const Block& b : shape->blocks_) {
+        if (b.shape->empty()) continue;
+        shape->anyBlock_ = true;
+        lo = Vector3::Min(lo, b.shape->localMin_);
+        hi = Vector3::Max(hi, b.shape->localMax_);
+    }
+    if (shape->anyBlock_) {
+        shape->localMin_ = lo;
+        shape->localMax_ = hi;
+    }
+    return shape;
+}
+
+bool ColliderShape::partitioned() const {
+    if (blocks_.empty()) return partition_;
+    for (const Block& b : blocks_)
+        if (b.shape->partitioned()) return true;
+    return false;
+}
+
+std::size_t ColliderShape::regionEntries() const {
+    std::size_t sum = cellTriangles_.size();
+    for (const Block& b : blocks_) sum += b.shape->regionEntries();
+    return sum;
+}
+
+std::shared_ptr<const ColliderShape> ColliderShape::BuildRange(const std::vector<Vector3>& vertices,
+                                                               const std::vector<std::int32_t>& indices,
+                                                               std::size_t first, std::size_t count, bool block) {
+    std::shared_ptr<ColliderShape> shape(new ColliderShape());
+    std::size_t n = count, vc = vertices.size();
+    auto corners = [&, base = 3 * first](std::size_t i, Triangle& t) {
+        std::int32_t i0 = indices[base + 3 * i], i1 = indices[base + 3 * i + 1], i2 = indices[base + 3 * i + 2];
         if (i0 < 0 || i1 < 0 || i2 < 0 || static_cast<std::size_t>(i0) >= vc || static_cast<std::size_t>(i1) >= vc ||
             static_cast<std::size_t>(i2) >= vc)
             return false;
@@ -97,12 +160,15 @@ std::shared_ptr<const ColliderShape> ColliderShape::Build(const std::vector<Vect
         }
     }
 
+    const bool rotated = shape->rotated_;
     shape->triangles_.resize(n);
+    // The index is built on the triangles in the grid's frame; the hit tests use them as they are in
+    // the collider's frame (triangles_).
+    std::vector<Triangle> turned(rotated ? n : 0);
     std::vector<std::uint8_t> valid(n, 0);
     GridStats stats;
     const float inf = Mathf::Infinity;
     Vector3 lmin{inf, inf, inf}, lmax{-inf, -inf, -inf}, gmin = lmin, gmax = lmax;
-    const bool rotated = shape->rotated_;
     Triangle* out = shape->triangles_.data();
     for (std::size_t i = 0; i < n; ++i) {
         Triangle t;
@@ -110,18 +176,21 @@ std::shared_ptr<const ColliderShape> ColliderShape::Build(const std::vector<Vect
         Vector3 lo = Vector3::Min(t.a, Vector3::Min(t.b, t.c)), hi = Vector3::Max(t.a, Vector3::Max(t.b, t.c));
         lmin = Vector3::Min(lmin, lo);
         lmax = Vector3::Max(lmax, hi);
-        if (rotated) {
-            t = {shape->ToGrid(t.a), shape->ToGrid(t.b), shape->ToGrid(t.c)};
-            lo = Vector3::Min(t.a, Vector3::Min(t.b, t.c));
-            hi = Vector3::Max(t.a, Vector3::Max(t.b, t.c));
-        }
-        // Corners in (x, z) order: every edge then runs from its smaller end, which makes the 2D edge
-        // tests of two triangles sharing an edge exact opposites (see RaycastVertical).
+        // Corners in (x, z) order of the collider's own frame: every edge then runs from its smaller
+        // end, which makes the 2D edge tests of two triangles sharing an edge exact opposites (see
+        // TestCellVertical), also when they lie in two colliders whose grids are turned differently
+        // (the meshes of one coverage pass).
         auto before = [](const Vector3& p, const Vector3& q) { return p.x < q.x || (p.x == q.x && p.z < q.z); };
         if (before(t.b, t.a)) std::swap(t.a, t.b);
         if (before(t.c, t.b)) std::swap(t.b, t.c);
         if (before(t.b, t.a)) std::swap(t.a, t.b);
         out[i] = t;
+        if (rotated) {
+            t = {shape->ToGrid(t.a), shape->ToGrid(t.b), shape->ToGrid(t.c)};
+            lo = Vector3::Min(t.a, Vector3::Min(t.b, t.c));
+            hi = Vector3::Max(t.a, Vector3::Max(t.b, t.c));
+            turned[i] = t;
+        }
         valid[i] = 1;
         gmin = Vector3::Min(gmin, lo);
         gmax = Vector3::Max(gmax, hi);
@@ -135,11 +204,17 @@ std::shared_ptr<const ColliderShape> ColliderShape::Build(const std::vector<Vect
     shape->localMax_ = lmax;
     shape->min_ = gmin;
     shape->max_ = gmax;
-    shape->BuildGrid(stats, valid);
+    // A point that the edge tests put inside a triangle lies within rounding of it, which in the
+    // grid's frame may be a hair outside the triangle's turned corners: the index reaches this far
+    // beyond every triangle.
+    float extent = std::max({std::fabs(gmin.x), std::fabs(gmax.x), std::fabs(gmin.z), std::fabs(gmax.z)});
+    shape->margin_ = extent * 1e-5f + 1e-6f;
+    shape->BuildGrid(stats, valid, rotated ? turned : shape->triangles_, block);
     return shape;
 }
 
-void ColliderShape::BuildGrid(const GridStats& stats, const std::vector<std::uint8_t>& valid) {
+void ColliderShape::BuildGrid(const GridStats& stats, const std::vector<std::uint8_t>& valid,
+                              const std::vector<Triangle>& grid, bool block) {
     float w = max_.x - min_.x, h = max_.z - min_.z;
     double count = static_cast<double>(stats.count);
     double tiny = 1e-6 * (w + h) + 1e-12;
@@ -148,7 +223,9 @@ void ColliderShape::BuildGrid(const GridStats& stats, const std::vector<std::uin
     // them whatever their shape (long thin strip quads get long thin cells), but neither far fewer
     // nor far more cells than triangles.
     double cells = std::clamp(double(std::max(w, 1e-6f)) * std::max(h, 1e-6f) / (ex * ez), count / 4, count * 4);
-    cells = std::max(cells, std::min(4096.0, count * 4));
+    // A small mesh gets finer cells than its triangles, which costs little; a block of a grown mesh
+    // (a few hundred strip triangles, built again with every strip) keeps cells of its triangles' size.
+    if (!block) cells = std::max(cells, std::min(4096.0, count * 4));
     double fx = 1, fz = 1;
     if (w > 0 && h > 0) {
         double k = std::sqrt(double(w) * h / (cells * ex * ez));
@@ -170,7 +247,7 @@ void ColliderShape::BuildGrid(const GridStats& stats, const std::vector<std::uin
     // Long thin triangles across the whole mesh (boundary fans, tessellated parcels) would fill every
     // cell they cross, and a ray's cell would still list hundreds of them however the grid were cut.
     if (stats.count >= kMinPartitionTriangles && entries() > kPartitionEntriesPerTriangle * count) {
-        BuildPartition(valid);
+        BuildPartition(valid, grid);
         return;
     }
     // Fewer of them: coarsen until the entries stay bounded.
@@ -197,9 +274,9 @@ void ColliderShape::BuildGrid(const GridStats& stats, const std::vector<std::uin
     std::size_t cellCount = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(nz_);
     cellStart_.assign(cellCount + 1, 0);
     std::uint32_t* counts = cellStart_.data() + 1;
-    for (std::size_t i = 0; i < triangles_.size(); ++i) {
+    for (std::size_t i = 0; i < grid.size(); ++i) {
         if (!valid[i]) continue;
-        ForEachCell(triangles_[i], [&, tri = static_cast<std::uint32_t>(i)](int c) {
+        ForEachCell(grid[i], [&, tri = static_cast<std::uint32_t>(i)](int c) {
             refs.push_back({static_cast<std::uint32_t>(c), tri});
             ++counts[c];
         });
@@ -219,8 +296,8 @@ void ColliderShape::ForEachCell(const Triangle& t, Visit&& visit) const {
     // box always lands in one of these.
     auto cellX = [&](float x) { return std::clamp(static_cast<int>((x - min_.x) * invCellX_), 0, nx_ - 1); };
     auto cellZ = [&](float z) { return std::clamp(static_cast<int>((z - min_.z) * invCellZ_), 0, nz_ - 1); };
-    float x0 = std::min({t.a.x, t.b.x, t.c.x}), x1 = std::max({t.a.x, t.b.x, t.c.x});
-    float z0 = std::min({t.a.z, t.b.z, t.c.z}), z1 = std::max({t.a.z, t.b.z, t.c.z});
+    float x0 = std::min({t.a.x, t.b.x, t.c.x}) - margin_, x1 = std::max({t.a.x, t.b.x, t.c.x}) + margin_;
+    float z0 = std::min({t.a.z, t.b.z, t.c.z}) - margin_, z1 = std::max({t.a.z, t.b.z, t.c.z}) + margin_;
     int ix0 = cellX(x0), ix1 = cellX(x1), iz0 = cellZ(z0), iz1 = cellZ(z1);
     if ((ix1 - ix0 + 1) * (iz1 - iz0 + 1) <= 4) {
         for (int iz = iz0; iz <= iz1; ++iz)
@@ -235,7 +312,7 @@ void ColliderShape::ForEachCell(const Triangle& t, Visit&& visit) const {
         const Vector3 &a = *p[e], &b = *p[(e + 1) % 3];
         slope[e] = a.z != b.z ? (b.x - a.x) / (b.z - a.z) : 0.0f;
     }
-    float mx = cellX_ * 1e-3f, mz = cellZ_ * 1e-3f;
+    float mx = cellX_ * 1e-3f + margin_, mz = cellZ_ * 1e-3f + margin_;
     for (int iz = iz0; iz <= iz1; ++iz) {
         float lo = std::max(z0, min_.z + static_cast<float>(iz) * cellZ_ - mz);
         float hi = std::min(z1, min_.z + static_cast<float>(iz + 1) * cellZ_ + mz);
@@ -262,9 +339,13 @@ void ColliderShape::ForEachCell(const Triangle& t, Visit&& visit) const {
 }
 
 Vector3 ColliderShape::TriangleNormal(int i) const {
+    if (!blocks_.empty()) {
+        auto it = std::upper_bound(blocks_.begin(), blocks_.end(), i, [](int v, const Block& b) { return v < b.first; });
+        const Block& b = *(it - 1);
+        return b.shape->TriangleNormal(i - b.first);
+    }
     const Triangle& t = triangles_[static_cast<std::size_t>(i)];
-    Vector3 n = Vector3::Cross(t.b - t.a, t.c - t.a);
-    return rotated_ ? Vector3(cos_ * n.x - sin_ * n.z, n.y, sin_ * n.x + cos_ * n.z) : n;
+    return Vector3::Cross(t.b - t.a, t.c - t.a);
 }
 
 bool ColliderShape::TestCell(int cell, Vector3 origin, Vector3 direction, float& best, int& triangle) const {
@@ -281,17 +362,40 @@ bool ColliderShape::TestCell(int cell, Vector3 origin, Vector3 direction, float&
 }
 
 bool ColliderShape::RaycastVertical(Vector3 o, float dy, float maxS, float& s, int& triangle) const {
+    if (!blocks_.empty()) {
+        bool hit = false;
+        for (const Block& b : blocks_) {
+            const ColliderShape& c = *b.shape;
+            // Most blocks of a long pass lie elsewhere: their box in the collider's frame says so
+            // without turning the point into their grids.
+            const float m = c.margin_;
+            if (o.x < c.localMin_.x - m || o.x > c.localMax_.x + m || o.z < c.localMin_.z - m || o.z > c.localMax_.z + m)
+                continue;
+            float bs;
+            int bt;
+            // Blocks come in triangle order: a later one wins only when nearer.
+            if (c.RaycastVertical(o, dy, maxS, bs, bt) && (!hit || bs < s)) {
+                s = bs;
+                triangle = bt + b.first;
+                maxS = bs;
+                hit = true;
+            }
+        }
+        return hit;
+    }
     if (nx_ == 0 || dy == 0.0f) return false;
-    if (rotated_) o = ToGrid(o);
-    if (!(o.x >= min_.x && o.x <= max_.x && o.z >= min_.z && o.z <= max_.z)) return false;
+    // The index is looked up at the point in the grid's frame, the triangles tested at it as given.
+    const Vector3 g = rotated_ ? ToGrid(o) : o;
+    if (!(g.x >= min_.x - margin_ && g.x <= max_.x + margin_ && g.z >= min_.z - margin_ && g.z <= max_.z + margin_))
+        return false;
     float sa = (min_.y - o.y) / dy, sb = (max_.y - o.y) / dy;
     if (std::max(sa, sb) < 0.0f || std::min(sa, sb) > maxS) return false;
 
     float best = maxS, invDy = 1.0f / dy;
     int found = -1;
     if (!partition_) {
-        int ix = std::min(static_cast<int>((o.x - min_.x) * invCellX_), nx_ - 1);
-        int iz = std::min(static_cast<int>((o.z - min_.z) * invCellZ_), nz_ - 1);
+        int ix = std::clamp(static_cast<int>((g.x - min_.x) * invCellX_), 0, nx_ - 1);
+        int iz = std::clamp(static_cast<int>((g.z - min_.z) * invCellZ_), 0, nz_ - 1);
         TestCellVertical(iz * nx_ + ix, o, invDy, best, found);
     } else if (nodes_.empty()) {
         TestCellVertical(0, o, invDy, best, found);
@@ -305,7 +409,7 @@ bool ColliderShape::RaycastVertical(Vector3 o, float dy, float maxS, float& s, i
             std::int32_t n = stack[--top];
             while (n >= 0) {
                 const Node& node = nodes_[static_cast<std::size_t>(n)];
-                float f = node.nx * o.x + node.nz * o.z - node.d;
+                float f = node.nx * g.x + node.nz * g.z - node.d;
                 if (f > -band && f < band) stack[top++] = node.child[1];
                 n = node.child[f < band ? 0 : 1];
             }
@@ -338,8 +442,25 @@ void ColliderShape::TestCellVertical(int cell, Vector3 o, float invDy, float& be
 }
 
 bool ColliderShape::Raycast(Vector3 o, Vector3 d, float maxS, float& s, int& triangle) const {
+    if (!blocks_.empty()) {
+        bool hit = false;
+        for (const Block& b : blocks_) {
+            float bs;
+            int bt;
+            if (b.shape->Raycast(o, d, maxS, bs, bt) && (!hit || bs < s)) {
+                s = bs;
+                triangle = bt + b.first;
+                maxS = bs;
+                hit = true;
+            }
+        }
+        return hit;
+    }
     if (nx_ == 0) return false;
     if (d.x == 0.0f && d.z == 0.0f) return RaycastVertical(o, d.y, maxS, s, triangle);
+    // The walk goes over the index in the grid's frame (go, gd); the triangles are tested in the
+    // collider's frame (o, d).
+    const Vector3 local = o, localD = d;
     if (rotated_) {
         o = ToGrid(o);
         d = ToGrid(d);
@@ -348,7 +469,7 @@ bool ColliderShape::Raycast(Vector3 o, Vector3 d, float maxS, float& s, int& tri
     // Clip to the (slightly padded) box: the walk below starts where the ray enters it.
     float s0 = 0.0f, s1 = maxS;
     for (int i = 0; i < 3; ++i) {
-        float pad = 1e-5f * (std::fabs(min_[i]) + std::fabs(max_[i])) + 1e-6f;
+        float pad = 1e-5f * (std::fabs(min_[i]) + std::fabs(max_[i])) + 1e-6f + margin_;
         float lo = min_[i] - pad, hi = max_[i] + pad, oi = o[i], di = d[i];
         if (di == 0.0f) {
             if (oi < lo || oi > hi) return false;
@@ -360,7 +481,7 @@ bool ColliderShape::Raycast(Vector3 o, Vector3 d, float maxS, float& s, int& tri
         s1 = std::min(s1, t2);
         if (s0 > s1) return false;
     }
-    if (partition_) return RaycastPartition(o, d, s0, s1, maxS, s, triangle);
+    if (partition_) return RaycastPartition(o, d, local, localD, s0, s1, maxS, s, triangle);
 
     // 2D walk over the cells the ray's XZ projection crosses, nearest first; stops once a hit lies
     // before the exit of the current cell.
@@ -380,7 +501,7 @@ bool ColliderShape::Raycast(Vector3 o, Vector3 d, float maxS, float& s, int& tri
     float best = maxS;
     int found = -1;
     for (;;) {
-        TestCell(iz * nx_ + ix, o, d, best, found);
+        TestCell(iz * nx_ + ix, local, localD, best, found);
         float exit = std::min(tMaxX, tMaxZ);
         if ((found >= 0 && best <= exit) || exit > s1) break;
         if (tMaxX < tMaxZ) {
@@ -530,19 +651,16 @@ struct ColliderShape::PartitionBuild {
     }
 };
 
-void ColliderShape::BuildPartition(const std::vector<std::uint8_t>& valid) {
+void ColliderShape::BuildPartition(const std::vector<std::uint8_t>& valid, const std::vector<Triangle>& grid) {
     partition_ = true;
     nx_ = nz_ = 1;
-    float extent = std::max({std::fabs(min_.x), std::fabs(max_.x), std::fabs(min_.z), std::fabs(max_.z)});
-    // Side values are sums of three terms of at most about this size, rounded to 24 bits.
-    margin_ = extent * 1e-5f + 1e-6f;
+    // Side values are sums of three terms of at most the extent, rounded to 24 bits: far below margin_.
     PartitionBuild build{*this};
     build.margin = margin_;
     build.work.reserve(triangles_.size() * 5);
-    for (std::size_t i = 0; i < triangles_.size(); ++i) {
+    for (std::size_t i = 0; i < grid.size(); ++i) {
         if (!valid[i]) continue;
-        const Triangle& t = triangles_[i];
-        build.work.emplace_back(t, static_cast<std::int32_t>(i));
+        build.work.emplace_back(grid[i], static_cast<std::int32_t>(i));
     }
     build.budget = kPartitionEntryBudget * build.work.size();
     cellStart_.assign(1, 0);
@@ -555,8 +673,8 @@ void ColliderShape::BuildPartition(const std::vector<std::uint8_t>& valid) {
 // Front to back through the regions the ray's stretch [s0, s1] crosses. Where the ray crosses a split
 // line the stretch is cut there, each part widened by the band, so a triangle is met in some region
 // of every part of the ray that may hit it. A part is skipped once a hit lies before it.
-bool ColliderShape::RaycastPartition(Vector3 o, Vector3 d, float s0, float s1, float maxS, float& s,
-                                     int& triangle) const {
+bool ColliderShape::RaycastPartition(Vector3 o, Vector3 d, Vector3 local, Vector3 localD, float s0, float s1,
+                                     float maxS, float& s, int& triangle) const {
     struct Part {
         std::int32_t node;
         float s0, s1;
@@ -597,7 +715,7 @@ bool ColliderShape::RaycastPartition(Vector3 o, Vector3 d, float s0, float s1, f
                 n = node.child[first];
             }
         }
-        if (reached) TestCell(~n, o, d, best, found);
+        if (reached) TestCell(~n, local, localD, best, found);
     }
     if (found < 0) return false;
     s = best;

@@ -59,6 +59,19 @@ void MeshCollider::SetSharedMesh(const Mesh& mesh) {
     Rebuild(mesh);
 }
 
+void MeshCollider::ExtendSharedMesh(std::shared_ptr<const Mesh> mesh) {
+    if (!mesh) {
+        SetSharedMesh(std::move(mesh));
+        return;
+    }
+    const bool same = mesh_ == mesh;
+    mesh_ = std::move(mesh);
+    shape_ = ColliderShape::Extend(same ? shape_ : nullptr, mesh_->vertices(), mesh_->triangles());
+    meshVersion_ = mesh_->version();
+    ++shapeVersion_;
+    if (world_) world_->MarkCollidersChanged();
+}
+
 void MeshCollider::Rebuild(const Mesh& mesh) {
     shape_ = ColliderShape::Build(mesh.vertices(), mesh.triangles());
     meshVersion_ = mesh.version();

@@ -35,6 +35,9 @@ public:
     void SetSharedMesh(std::shared_ptr<const Mesh> mesh);
     // Builds from a copy of the mesh's triangles and keeps no reference to it.
     void SetSharedMesh(const Mesh& mesh);
+    // For a mesh that has only grown at its end since this collider last took it (coverage strips):
+    // keeps the shape's finished blocks and builds only the rest (ColliderShape::Extend), at once.
+    void ExtendSharedMesh(std::shared_ptr<const Mesh> mesh);
     const std::shared_ptr<const Mesh>& sharedMesh() const { return mesh_; }
 
     // Its node's tag and layer.

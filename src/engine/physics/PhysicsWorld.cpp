@@ -109,9 +109,17 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
     Vector3 dir;
     if (!Prepare(ray.origin, ray.direction, maxDistance, dir)) return {};
     std::shared_ptr<const PhysicsSnapshot> snap = CurrentSnapshot();
-    std::vector<RaycastHit> hits(static_cast<std::size_t>(snap->colliderCount()));
+    // A vertical ray over a field meets a few surfaces, not every collider: room for a few, and the
+    // cast again with room for all only when those were filled.
+    constexpr int kFew = 8;
+    const int all = snap->colliderCount();
+    std::vector<RaycastHit> hits(static_cast<std::size_t>(std::min(all, kFew)));
     if (hits.empty()) return hits;
     int n = snap->RaycastAll(ray.origin, dir, maxDistance, layerMask, hits.data(), static_cast<int>(hits.size()));
+    if (n == kFew && all > kFew) {
+        hits.assign(static_cast<std::size_t>(all), RaycastHit{});
+        n = snap->RaycastAll(ray.origin, dir, maxDistance, layerMask, hits.data(), all);
+    }
     hits.resize(static_cast<std::size_t>(n));
     return hits;
 }

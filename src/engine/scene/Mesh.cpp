@@ -69,4 +69,39 @@ void Mesh::RecalculateBounds() {
     ++version_;
 }
 
+void Mesh::Append(const std::vector<Vector3>& newVertices, const std::vector<std::int32_t>& indices,
+                  const std::vector<Vector2>& uvs) {
+    if (indices.size() % 3 != 0) throw std::out_of_range("Mesh: index count is not a multiple of 3");
+    for (std::int32_t i : indices)
+        if (i < 0 || static_cast<std::size_t>(i) >= newVertices.size())
+            throw std::out_of_range("Mesh: triangle index out of range");
+    const auto base = static_cast<std::int32_t>(vertices_.size());
+    const bool hadVertices = !vertices_.empty();
+    vertices_.insert(vertices_.end(), newVertices.begin(), newVertices.end());
+    for (std::int32_t i : indices) triangles_.push_back(base + i);
+    if (uv_.size() == static_cast<std::size_t>(base) && uvs.size() == newVertices.size())
+        uv_.insert(uv_.end(), uvs.begin(), uvs.end());
+    normals_.resize(vertices_.size(), Vector3::zero());
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const std::size_t a = base + indices[i], b = base + indices[i + 1], c = base + indices[i + 2];
+        const Vector3 n = Vector3::Cross(vertices_[b] - vertices_[a], vertices_[c] - vertices_[a]);
+        normals_[a] += n;
+        normals_[b] += n;
+        normals_[c] += n;
+    }
+    for (std::size_t i = static_cast<std::size_t>(base); i < normals_.size(); ++i) {
+        float m = normals_[i].magnitude();
+        normals_[i] = m > 1e-5f ? normals_[i] * (1.0f / m) : Vector3::zero();
+    }
+    if (!newVertices.empty()) {
+        Vector3 mn = hadVertices ? bounds_.min() : newVertices[0], mx = hadVertices ? bounds_.max() : newVertices[0];
+        for (const Vector3& v : newVertices) {
+            mn = Vector3::Min(mn, v);
+            mx = Vector3::Max(mx, v);
+        }
+        bounds_ = Bounds::FromMinMax(mn, mx);
+    }
+    ++version_;
+}
+
 }  // namespace tarvisk::engine

@@ -27,6 +27,12 @@ public:
     void SetNormals(std::vector<Vector3> n);
     void RecalculateNormals();
     void RecalculateBounds();
+    // Adds triangles at the end: `indices` address the new vertices (0 = the first of them). Normals
+    // and bounds are brought up to date for the new vertices only, which is what a rebuild would give
+    // when no old vertex is shared with a new triangle (a triangle list growing by strips).
+    // Throws std::out_of_range, changing nothing, when an index is out of the new vertices' range.
+    void Append(const std::vector<Vector3>& newVertices, const std::vector<std::int32_t>& indices,
+                const std::vector<Vector2>& uvs);
 
 private:
     std::vector<Vector3> vertices_;

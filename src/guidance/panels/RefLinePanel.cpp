@@ -275,6 +275,7 @@ void RefLinePanel::OnItemClicked(SimpleList&, SimpleListItem& item) {
 }
 
 void RefLinePanel::SelectForGuidance(const std::string& name) {
+    if (ownLineChosen) ownLineChosen();
     pathManager.SelectReferenceLine(name);
     if (distanceMeter) distanceMeter->Show();
 }

@@ -112,6 +112,8 @@ public:
     engine::Control* mainBarButton = nullptr;
     // The work's frame origin, asked each frame until there is one.
     std::function<std::optional<SerializableUtmObject>()> utmSource;
+    // Run when the driver takes a line of his own for guidance (following coverage then stops).
+    std::function<void()> ownLineChosen;
 
     bool featureActive = false;
     ParallelType newLineType = ParallelType::none;

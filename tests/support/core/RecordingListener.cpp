@@ -53,9 +53,10 @@ bool RecordingListener::WaitForCount(const std::string& event, std::size_t count
 
 bool RecordingListener::WaitForPrefixCount(const std::string& prefix, std::size_t count) const {
     return WaitUntil([&] {
-        return static_cast<std::size_t>(std::count_if(events.begin(), events.end(), [&](const std::string& e) {
-                   return e.compare(0, prefix.size(), prefix) == 0;
-               })) >= count;
+        auto& [scanned, found] = prefixScans[prefix];
+        for (; scanned < events.size(); ++scanned)
+            if (events[scanned].compare(0, prefix.size(), prefix) == 0) ++found;
+        return found >= count;
     });
 }
 

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ private:
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     std::vector<std::string> events;
+    // For each prefix waited for: how many events were looked at and how many of them had it, so a
+    // long run's waits look only at the events that came since (a drive of hours gets thousands).
+    mutable std::map<std::string, std::pair<std::size_t, std::size_t>> prefixScans;
 };
 
 } // namespace tarvisk::testing
