@@ -123,7 +123,8 @@ TEST_F(SettingsCalibrationAgainstSimulator, SteeringCalibrationFromTheSettingsSt
     const double trueScale = scenario.vehicle.steerScale;
     RecordProperty("true_scale", std::to_string(trueScale));
     RecordProperty("stored_map", std::to_string(measured));
-    EXPECT_NEAR(measured, trueScale, 0.01 * trueScale) << "the map measured from the drives against the motor's true scale";
+    EXPECT_NEAR(measured, trueScale, 0.01 * trueScale)
+        << "the map measured from the drives against the motor's true scale";
 
     // The next work sends it to the backend on its connection.
     StartWork();

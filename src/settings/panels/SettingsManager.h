@@ -43,8 +43,8 @@ struct WorkConfiguration;
 // the save button off. The language and the interface scale show at once; leaving without saving puts
 // the stored ones back (RevertPreview).
 //
-// The steering and IMU calibration dialogs are not part of this panel: the screen that puts it
-// together sets the open/close hooks, and until it does their buttons stay greyed.
+// The steering and IMU calibration dialogs and the steering test are not part of this panel: the
+// screen that puts it together sets the open/close hooks, and until it does their buttons stay greyed.
 //
 // Controls, all under "Settings" below the parent given (the canvas):
 //   "TitleText"; "TabBar" with "Tab1Button" … "Tab5Button" (each "Background", "Label");
