@@ -2,6 +2,7 @@
 
 #include "app/AppControl.h"
 #include "app/ScreenParts.h"
+#include "backend/BackendCom.h"
 #include "engine/Engine.h"
 #include "engine/controls/Panel.h"
 #include "engine/scene/Node.h"
@@ -10,11 +11,21 @@
 #include "settings/panels/QuitSettingsModal.h"
 #include "settings/panels/SettingsManager.h"
 #include "settings/panels/SettingsPasswordCtrl.h"
+#include "steering/BackendWheelMotor.h"
+#include "steering/panels/ImuCalibrationCtrl.h"
+#include "steering/panels/SteerCalibrationCtrl.h"
+#include "steering/panels/SteerTestPanel.h"
 #include "ui/UIScaler.h"
+
+#include <vector>
 
 namespace tarvisk {
 
-SettingsScreen::SettingsScreen(engine::Engine& engine, Settings& settings) : eng(engine), settings(settings) {}
+SettingsScreen::SettingsScreen(engine::Engine& engine, Settings& settings)
+    : SettingsScreen(engine, settings, Options{}) {}
+
+SettingsScreen::SettingsScreen(engine::Engine& engine, Settings& settings, Options options)
+    : eng(engine), settings(settings), options(options) {}
 
 SettingsScreen::~SettingsScreen() { Stop(); }
 
@@ -38,6 +49,26 @@ void SettingsScreen::Build() {
     passwordCtrl->onLocked = [panel = manager](bool locked) { panel->root->SetInteractable(!locked); };
     passwordCtrl->leave = [] { AppControl::GoToEntryScreen(); };
 
+    BackendComConfig linkConfig = ScreenParts::LinkConfig(settings, options.tcpPort, options.udpPort);
+    // The host answers only while a calibration runs its service: the attempts in between stay quiet.
+    linkConfig.quietAttempts = true;
+    backendCom = std::make_unique<BackendCom>(linkConfig);
+    wheelMotor = std::make_unique<BackendWheelMotor>(*backendCom);
+    engine::Node& dialogs = eng.scene().CreateNode("CalibrationDialogs", root);
+    steerCalibration = &dialogs.AddComponent<SteerCalibrationCtrl>(canvas, settings, backendCom.get());
+    imuCalibration = &dialogs.AddComponent<ImuCalibrationCtrl>(canvas, backendCom.get());
+    steerTest = &dialogs.AddComponent<SteerTestPanel>(canvas, settings, backendCom.get(), wheelMotor.get(), nullptr);
+    manager->openSteerCalibration = [d = steerCalibration] { d->Open(); };
+    manager->closeSteerCalibration = [d = steerCalibration] { d->OnClose(); };
+    manager->openImuCalibration = [d = imuCalibration] { d->Open(); };
+    manager->closeImuCalibration = [d = imuCalibration] { d->OnClose(); };
+    manager->openSteerTest = [d = steerTest] { d->SetActive(true); };
+    // Into the edited settings: shown at once, stored on save.
+    steerCalibration->onSteerMap = [panel = manager](const std::vector<std::int32_t>& map) {
+        panel->SetNewSteerMap(std::make_shared<const std::vector<std::int32_t>>(map));
+    };
+    imuCalibration->onRollOffset = [panel = manager](float offset) { panel->SetNewRollOffset(offset); };
+
     manager->Open();
     passwordCtrl->Open(settings.SettingsPassword());
 
@@ -46,14 +77,27 @@ void SettingsScreen::Build() {
     manager->scaler = input.GetComponent<UIScaler>();
 }
 
+void SettingsScreen::Start() {
+    Build();
+    backendCom->Enable(eng.timers());
+}
+
 void SettingsScreen::Stop() {
     if (!root) return;
-    // The panels take their controls with them when their node goes.
+    // After Disable no listener call runs or is still to come, so the dialogs can go.
+    if (backendCom) backendCom->Disable();
+    // The panels and dialogs take their controls with them when their node goes; an open dialog
+    // stops the host's calibration service as it goes.
     if (!root->destroyed()) root->DestroyImmediate();
     root = nullptr;
     manager = nullptr;
     passwordCtrl = nullptr;
     quitModal = nullptr;
+    steerCalibration = nullptr;
+    imuCalibration = nullptr;
+    steerTest = nullptr;
+    wheelMotor.reset();
+    backendCom.reset();
 }
 
 }  // namespace tarvisk

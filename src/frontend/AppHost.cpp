@@ -127,8 +127,8 @@ void AppHost::SwitchTo(const std::string& name) {
         workScreen = std::make_unique<WorkScreen>(eng, settings, dataDirectory, options);
         workScreen->Start();
     } else if (name == AppControl::settingsScene) {
-        settingsScreen = std::make_unique<SettingsScreen>(eng, settings);
-        settingsScreen->Build();
+        settingsScreen = std::make_unique<SettingsScreen>(eng, settings, SettingsScreen::Options{ports.tcp, ports.udp});
+        settingsScreen->Start();
     } else {
         if (name != AppControl::entryScene)
             engine::Log::Warning("AppHost: no screen " + name + " yet, showing the entry screen");

@@ -1,4 +1,4 @@
-#include "WorkScreenRig.h"
+#include "CalibrationRig.h"
 
 #include "backend/BackendCom.h"
 #include "engine/controls/Button.h"
@@ -7,9 +7,7 @@
 #include "settings/Settings.h"
 #include "steering/panels/ImuCalibrationCtrl.h"
 #include "steering/panels/SteerCalibrationCtrl.h"
-#include "support/FakeHostBridge.h"
 
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -20,39 +18,9 @@
 namespace tarvisk::testing {
 namespace {
 
-// The host's calibration services are the simulator's: its calibration answers only while they run.
-class SimulatorServices final : public FakeHostBridge {
-public:
-    explicit SimulatorServices(hostsim::Simulator& sim) : sim(sim) {}
-    std::string StartCalibrationService() override {
-        sim.SetCalibrationService(true);
-        return FakeHostBridge::StartCalibrationService();
-    }
-    std::string StopCalibrationService() override {
-        sim.SetCalibrationService(false);
-        return FakeHostBridge::StopCalibrationService();
-    }
-    std::string StartImuCalibrationService() override {
-        sim.SetImuCalibrationService(true);
-        return FakeHostBridge::StartImuCalibrationService();
-    }
-    std::string StopImuCalibrationService() override {
-        sim.SetImuCalibrationService(false);
-        return FakeHostBridge::StopImuCalibrationService();
-    }
-
-private:
-    hostsim::Simulator& sim;
-};
-
-// Degrees from `heading` to `target`, -180 … 180.
-double HeadingError(double heading, double target) {
-    return std::remainder(heading - target, 360.0);
-}
-
 // The calibration dialogs on the work screen's link, against the simulated backend with its noise and
 // lags on, their results stored the way the settings screen stores them when the user saves.
-class CalibrationAgainstSimulator : public WorkScreenRig {
+class CalibrationAgainstSimulator : public CalibrationRig {
 protected:
     void SetUp() override { scenario = hostsim::Scenario::Default(); }
     void TearDown() override {
@@ -66,53 +34,7 @@ protected:
         services = std::make_unique<SimulatorServices>(*sim);
         dialogNode = &eng.scene().CreateNode("SettingsDialogs");
     }
-    bool DevicesConnected() const {
-        const auto s = Sim();
-        return s.gnss == hostsim::SimDevice::Link::Connected && s.imu == hostsim::SimDevice::Link::Connected &&
-               s.steer == hostsim::SimDevice::Link::Connected;
-    }
-    bool Press(const std::string& path) { return eng.controls().Get<engine::Button>(path).Press(); }
-    bool Shown(const std::string& path) { return eng.controls().Get(path).IsVisibleInHierarchy(); }
-
-    // The app's next connection sends what the settings now hold.
-    void Reconnect() {
-        const std::size_t dimensions = Sim().Received("VehicleSetDimensions");
-        CutLink();
-        ASSERT_TRUE(RunUntil([&] { return Sim().Received("VehicleSetDimensions") > dimensions; }, 15.0));
-    }
-
-    // Follows the roll of each sample the app takes in (set before Launch).
-    void FollowSampleRoll() {
-        received.onEvent = [this](const std::string& event) {
-            static const std::string key = "\"roll\":";
-            if (event.rfind("OnDataStream", 0) != 0) return;
-            const auto at = event.find(key);
-            if (at == std::string::npos) return;
-            sampleRoll.store(std::stod(event.substr(at + key.size())));
-            ++samples;
-        };
-    }
-    // The mean of the app's sample roll less the true roll the sample stands for, over `seconds`.
-    double MeanRollError(double seconds) {
-        double sum = 0.0;
-        int n = 0;
-        std::size_t seen = samples.load();
-        const double end = clock.Now() + seconds;
-        while (clock.Now() < end && !Failed()) {
-            Tick();
-            if (samples.load() == seen) continue;
-            seen = samples.load();
-            sum += sampleRoll.load() - Sim().sampledPose.roll;
-            ++n;
-        }
-        EXPECT_GT(n, 0);
-        return n > 0 ? sum / n : 0.0;
-    }
-
-    std::unique_ptr<SimulatorServices> services;
     engine::Node* dialogNode = nullptr;
-    std::atomic<double> sampleRoll{0.0};
-    std::atomic<std::size_t> samples{0};
 };
 
 TEST_F(CalibrationAgainstSimulator, SteeringCalibrationStoresTheMapMeasuredFromTheDrives) {
@@ -181,19 +103,7 @@ TEST_F(CalibrationAgainstSimulator, ImuCalibrationOnTheSideSlopeTakesTheRollBias
     const std::string modal = std::string("Canvas/") + ImuCalibrationCtrl::rootName;
 
     // Facing one way on the slope, a few seconds into a pass...
-    const auto onPass = [&](double heading) {
-        std::optional<double> since;
-        return RunUntil(
-            [&] {
-                if (std::fabs(HeadingError(Sim().truePose.heading, heading)) >= 1.0)
-                    since.reset();
-                else if (!since)
-                    since = clock.Now();
-                return since && clock.Now() - *since >= 3.0;
-            },
-            200.0);
-    };
-    ASSERT_TRUE(onPass(0.0));
+    ASSERT_TRUE(OnPass(0.0));
     const double firstRoll = Sim().truePose.roll;
     ctrl.Open();
     ASSERT_TRUE(RunUntil([&] { return Shown(modal + "/NextButton"); }, 10.0));
@@ -202,7 +112,7 @@ TEST_F(CalibrationAgainstSimulator, ImuCalibrationOnTheSideSlopeTakesTheRollBias
     EXPECT_EQ(ctrl.GetState().currentStage, ImuCalibrationCtrl::CalibStage::WAIT_FOR_ROTATION);
 
     // ... then the other way.
-    ASSERT_TRUE(onPass(180.0));
+    ASSERT_TRUE(OnPass(180.0));
     const double secondRoll = Sim().truePose.roll;
     EXPECT_LT(firstRoll * secondRoll, 0.0) << "the slope tilts the two passes opposite ways";
     ASSERT_TRUE(Press(modal + "/NextButton"));

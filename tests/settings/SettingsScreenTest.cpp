@@ -602,6 +602,10 @@ TEST_F(SettingsScreenTest, CancellingTheLockLeavesTheScreen) {
 
 TEST_F(SettingsScreenTest, CalibrationButtonsAreGreyedUntilWiredAndWhileChangesWait) {
     SettingsManager& m = Open();
+    // The panel as it is without the screen's dialogs.
+    m.openSteerCalibration = nullptr;
+    m.openImuCalibration = nullptr;
+    eng.RunFrame();
     EXPECT_FALSE(m.startCalibrationButton->IsInteractable());
     EXPECT_FALSE(m.imuCalibrationButton->IsInteractable());
     EXPECT_TRUE(m.calibCreateView->IsVisible());

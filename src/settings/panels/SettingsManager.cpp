@@ -292,10 +292,18 @@ void SettingsManager::BuildCalibrationTab(Panel& tab) {
                            "The IMU calibration measures the roll offset from two opposite runs.");
     imuCalibrationButton =
         &DialogControls::AddButton(imuView, "ImuCalibrationButton", "settings_imu_calib_start", "Calibrate the IMU");
+    auto& steerTestView = tab.Add<Panel>("SteerTestView");
+    LangResolver::AddLabel(steerTestView, "Text", "settings_steer_test_text",
+                           "The steering test turns the wheels to the angle set on a slider.");
+    steerTestButton =
+        &DialogControls::AddButton(steerTestView, "SteerTestButton", "settings_steer_test_start", "Test the steering");
     startCalibrationButton->onClick.AddListener([this] { OpenCalibrationPanel(); });
     overwriteCalibrationButton->onClick.AddListener([this] { OpenCalibrationPanel(); });
     imuCalibrationButton->onClick.AddListener([this] { OpenImuCalibrationPanel(); });
-    for (Button* button : {startCalibrationButton, overwriteCalibrationButton, imuCalibrationButton})
+    steerTestButton->onClick.AddListener([this] {
+        if (openSteerTest) openSteerTest();
+    });
+    for (Button* button : {startCalibrationButton, overwriteCalibrationButton, imuCalibrationButton, steerTestButton})
         button->SetInteractable(false);
 }
 
@@ -680,6 +688,7 @@ void SettingsManager::Update() {
     startCalibrationButton->SetInteractable(static_cast<bool>(openSteerCalibration) && !unsaved);
     overwriteCalibrationButton->SetInteractable(static_cast<bool>(openSteerCalibration) && !unsaved);
     imuCalibrationButton->SetInteractable(static_cast<bool>(openImuCalibration));
+    steerTestButton->SetInteractable(static_cast<bool>(openSteerTest));
 }
 
 void SettingsManager::ShowCalibrationView() {

@@ -43,8 +43,8 @@ struct WorkConfiguration;
 // the save button off. The language and the interface scale show at once; leaving without saving puts
 // the stored ones back (RevertPreview).
 //
-// The steering and IMU calibration dialogs are not part of this panel: the screen that puts it
-// together sets the open/close hooks, and until it does their buttons stay greyed.
+// The steering and IMU calibration dialogs and the steering test are not part of this panel: the
+// screen that puts it together sets the open/close hooks, and until it does their buttons stay greyed.
 //
 // Controls, all under "Settings" below the parent given (the canvas):
 //   "TitleText"; "TabBar" with "Tab1Button" … "Tab5Button" (each "Background", "Label");
@@ -63,7 +63,7 @@ struct WorkConfiguration;
 //     "SectionWarning", rows "ActuatorOffset", "JointOffset", "ActuatorShift";
 //   "Tab4" (calibration): "CalibCreateView" ("Text", "StartCalibrationButton"), "CalibOverwriteView"
 //     ("Text", "OverwriteCalibrationButton"), "CalibLockedText", "ImuView" ("Text",
-//     "ImuCalibrationButton");
+//     "ImuCalibrationButton"), "SteerTestView" ("Text", "SteerTestButton");
 //   "Tab5" (peripherals): "RelayToggle", "CamHorizontalFlipToggle", "CamVerticalFlipToggle";
 //   "Buttons" with "SaveButton" and "BackButton".
 // A row "<Name>Row" holds "Label" and the field "<Name>"; a number field adds "<Name>Error" after it.
@@ -101,6 +101,7 @@ public:
     std::function<void()> closeSteerCalibration;
     std::function<void()> openImuCalibration;
     std::function<void()> closeImuCalibration;
+    std::function<void()> openSteerTest;
     // Whether a lock covers the screen (the password control).
     std::function<bool()> isLocked;
 
@@ -217,6 +218,7 @@ public:
     engine::Button* overwriteCalibrationButton = nullptr;
     engine::Text* calibLockedText = nullptr;
     engine::Button* imuCalibrationButton = nullptr;
+    engine::Button* steerTestButton = nullptr;
 
     engine::Toggle* relayToggle = nullptr;
     engine::Toggle* camHorizontalFlipToggle = nullptr;
