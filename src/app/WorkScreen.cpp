@@ -259,6 +259,12 @@ void WorkScreen::Build() {
     workControl->excludeManager = exclusions.excludeManager;
     workControl->pointsManager = exclusions.pointsManager;
 
+    // Geo files in and out, behind the main bar's import and export buttons; field boundaries join the
+    // seam once the screen has them.
+    geo = WorkScreenGeo::Build(*root, canvas,
+                               {workControl, pathManager, exclusions.excludeManager, exclusions.pointsManager,
+                                screenMainBar, {}, {}});
+
     KeyboardInterface& keyboard = ScreenParts::Finish(eng, dialogs, settings, quitWorkModal);
     keyboard.steeringModule = steering;
     keyboard.autoTurnPanel = autoTurnPanel;
@@ -300,6 +306,7 @@ void WorkScreen::TearDown() {
     quitWorkModal = nullptr;
     sectionInfoPanel = nullptr;
     exclusions = {};
+    geo = {};
     bars.reset();
     cultivationRecord.reset();
     compensator.reset();

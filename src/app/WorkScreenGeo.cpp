@@ -1,0 +1,50 @@
+#include "app/WorkScreenGeo.h"
+
+#include "app/WorkControl.h"
+#include "engine/controls/Button.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "geo/panels/ExportPanel.h"
+#include "geo/panels/ImportPanel.h"
+#include "ui/MainBar.h"
+
+namespace tarvisk {
+
+WorkScreenGeo WorkScreenGeo::Build(engine::Node& root, engine::Control& canvas, const Links& links) {
+    engine::Scene& scene = root.scene();
+    WorkScreenGeo parts;
+    engine::Node& geoNode = scene.CreateNode("GeoPanels", &root);
+    // Imported drawings at the work frame's origin, apart from the work's own objects.
+    engine::Node& drawn = scene.CreateNode("ImportedObjects", &root);
+
+    auto& importPanel = geoNode.AddComponent<ImportPanel>(canvas);
+    importPanel.displayParent = &drawn;
+    importPanel.pathManager = links.pathManager;
+    importPanel.excludeManager = links.excludeManager;
+    importPanel.pointsManager = links.pointsManager;
+    importPanel.boundaries = links.boundaries;
+    auto& exportPanel = geoNode.AddComponent<ExportPanel>(canvas);
+    exportPanel.pathManager = links.pathManager;
+    exportPanel.pointsManager = links.pointsManager;
+    exportPanel.areaRecords = links.boundaryRecords;
+    if (WorkControl* control = links.workControl) {
+        importPanel.utmSource = [control] { return control->GetUtmObject(); };
+        exportPanel.utmSource = [control] { return control->GetUtmObject(); };
+    }
+    parts.importPanel = &importPanel;
+    parts.exportPanel = &exportPanel;
+
+    if (MainBar* bar = links.mainBar) {
+        importPanel.mainBarButton = &bar->FeatureButton(MainBar::Feature::Import);
+        exportPanel.mainBarButton = &bar->FeatureButton(MainBar::Feature::Export);
+        bar->RegisterFeature(MainBar::Feature::Import, {[panel = &importPanel] { panel->TogglePanel(); },
+                                                        [panel = &importPanel] { return panel->featureActive; },
+                                                        [panel = &importPanel] { panel->PanelClose(); }});
+        bar->RegisterFeature(MainBar::Feature::Export, {[panel = &exportPanel] { panel->TogglePanel(); },
+                                                        [panel = &exportPanel] { return panel->featureActive; },
+                                                        [panel = &exportPanel] { panel->PanelClose(); }});
+    }
+    return parts;
+}
+
+}  // namespace tarvisk
