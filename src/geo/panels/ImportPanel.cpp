@@ -176,6 +176,7 @@ void ImportPanel::OnAddFile() {
 }
 
 void ImportPanel::OnFileBrowseSuccess(const std::vector<std::string>& paths) {
+    lastCopies = paths;
     std::vector<std::string> messages;
     for (const std::string& path : paths) {
         const std::string name = std::filesystem::path(path).filename().string();

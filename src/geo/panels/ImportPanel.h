@@ -132,6 +132,8 @@ public:
     std::int32_t colorId = 0;
     GeoItem* importedItem = nullptr;
     ImportAreaType importAreaType = ImportAreaType::none;
+    // The private copies the last pick was read from (gone once the import is over), for the record.
+    std::vector<std::string> lastCopies;
 
     void TogglePanel();
     void PanelOpen();
