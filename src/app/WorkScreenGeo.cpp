@@ -37,10 +37,26 @@ WorkScreenGeo WorkScreenGeo::Build(engine::Node& root, engine::Control& canvas, 
     if (MainBar* bar = links.mainBar) {
         importPanel.mainBarButton = &bar->FeatureButton(MainBar::Feature::Import);
         exportPanel.mainBarButton = &bar->FeatureButton(MainBar::Feature::Export);
-        bar->RegisterFeature(MainBar::Feature::Import, {[panel = &importPanel] { panel->TogglePanel(); },
+        // Both are drawers on the screen's right: opening one closes the other and the side panels there.
+        const auto clearRight = [bar](MainBar::Feature keep) {
+            for (const MainBar::Feature f : {MainBar::Feature::RefLine, MainBar::Feature::AreaOutline,
+                                             MainBar::Feature::Points, MainBar::Feature::ExcludedArea,
+                                             MainBar::Feature::Import, MainBar::Feature::Export}) {
+                if (f == keep) continue;
+                const MainBar::FeatureHandler& handler = bar->featureHandlers[static_cast<int>(f)];
+                if (handler.isOpen && handler.close && handler.isOpen()) handler.close();
+            }
+        };
+        bar->RegisterFeature(MainBar::Feature::Import, {[panel = &importPanel, clearRight] {
+                                                            if (!panel->featureActive) clearRight(MainBar::Feature::Import);
+                                                            panel->TogglePanel();
+                                                        },
                                                         [panel = &importPanel] { return panel->featureActive; },
                                                         [panel = &importPanel] { panel->PanelClose(); }});
-        bar->RegisterFeature(MainBar::Feature::Export, {[panel = &exportPanel] { panel->TogglePanel(); },
+        bar->RegisterFeature(MainBar::Feature::Export, {[panel = &exportPanel, clearRight] {
+                                                            if (!panel->featureActive) clearRight(MainBar::Feature::Export);
+                                                            panel->TogglePanel();
+                                                        },
                                                         [panel = &exportPanel] { return panel->featureActive; },
                                                         [panel = &exportPanel] { panel->PanelClose(); }});
     }

@@ -121,7 +121,7 @@ protected:
     // Chooses a row, opens the import window, picks the area kind, names it and accepts.
     void TakeOver(ImportPanel& panel, const std::string& row, const char* areaButton, const std::string& name) {
         panel.list().SelectItem(row);
-        Press("Canvas/ImportPanel/ListButtons/ImportButton");
+        Press("Canvas/ImportPanel/ListTools/ImportButton");
         if (areaButton)
             ASSERT_TRUE(eng.controls().Get<engine::Toggle>(std::string("Canvas/ImportWindow/AreaPart/AreaTypeButtons/") +
                                                              areaButton)
@@ -149,7 +149,7 @@ TEST_F(GeoFilesAgainstSimulator, AGdalFileBecomesALineAnExclusionAreaAndAPointAn
     Press("Canvas/MainBar/ImportButton");
     ImportPanel& importPanel = *screen->Geo().importPanel;
     ASSERT_TRUE(importPanel.featureActive);
-    Press("Canvas/ImportPanel/ListButtons/AddFileButton");
+    Press("Canvas/ImportPanel/ListTools/AddFileButton");
     ASSERT_TRUE(picker.Pick({file}));
     Tick();
     const std::vector<std::string> tree{"from-gdal.geojson", "  from-gdal_points", "    point_#1",

@@ -86,7 +86,7 @@ protected:
     // The driver adds files: the panel's add button, then the picker answers with `paths`.
     void Import(const std::vector<std::string>& paths) {
         if (!importPanel->featureActive) importPanel->TogglePanel();
-        Press("Canvas/ImportPanel/ListButtons/AddFileButton");
+        Press("Canvas/ImportPanel/ListTools/AddFileButton");
         ASSERT_TRUE(picker.Pick(paths));
         Frame();
     }

@@ -100,14 +100,14 @@ TEST_F(ImportPanelTest, HidingALayerDestroysItsObjectsAndShowingItAgainDrawsThem
     const engine::Color colour = layer->color;
     EXPECT_EQ(drawn->childCount(), 2);
     Choose("points_points");
-    Press(panelPath + "ListButtons/PadlockButton");
+    Press(panelPath + "ListTools/PadlockButton");
     Frame();
     EXPECT_FALSE(layer->visible);
     for (const auto& object : layer->children) EXPECT_FALSE(object.geoObject) << object.text;
     EXPECT_EQ(drawn->childCount(), 0) << "hidden objects cost nothing";
     EXPECT_FALSE(importPanel->list().FindItem(layer->listGuid)->GetIconVisible());
 
-    Press(panelPath + "ListButtons/PadlockButton");
+    Press(panelPath + "ListTools/PadlockButton");
     Frame();
     EXPECT_EQ(drawn->childCount(), 2);
     for (const auto& object : layer->children) {
@@ -128,8 +128,8 @@ TEST_F(ImportPanelTest, ChoosingAnObjectShowsItsAttributesAndHighlightsItTapping
     const std::vector<std::pair<std::string, std::string>> gate{{"name", "gate"}, {"kind", "entry"}};
     EXPECT_EQ(importPanel->attributes().Rows(), gate);
     EXPECT_FLOAT_EQ(ItemNamed("point_#1")->geoObject->Object->GetColor().a, 1.0f);
-    EXPECT_TRUE(Enabled(panelPath + "ListButtons/ImportButton"));
-    EXPECT_FALSE(Enabled(panelPath + "ListButtons/RemoveButton"));
+    EXPECT_TRUE(Enabled(panelPath + "ListTools/ImportButton"));
+    EXPECT_FALSE(Enabled(panelPath + "ListTools/RemoveButton"));
 
     // The other point tapped on the map: its row is chosen, the first point dimmed again.
     ItemNamed("point_#2")->geoObject->Object->OnGeometryObjectClick();
@@ -146,15 +146,15 @@ TEST_F(ImportPanelTest, ChoosingAnObjectShowsItsAttributesAndHighlightsItTapping
     EXPECT_EQ(importPanel->list().GetSelectedItem(), std::nullopt);
     EXPECT_FLOAT_EQ(ItemNamed("point_#2")->geoObject->Object->GetColor().a, ImportPanel::dimmedAlpha);
     for (const char* button : {"ImportButton", "RemoveButton", "PadlockButton"})
-        EXPECT_FALSE(Enabled(panelPath + "ListButtons/" + button)) << button;
+        EXPECT_FALSE(Enabled(panelPath + "ListTools/" + button)) << button;
 }
 
 TEST_F(ImportPanelTest, RemovingAFileTakesItsObjectsFromTheMap) {
     Import({Write("field.kml", kFieldKml), Write("points.geojson", kTwoPointsGeoJson)});
     EXPECT_EQ(drawn->childCount(), 5);
     Choose("field.kml");
-    EXPECT_TRUE(Enabled(panelPath + "ListButtons/RemoveButton"));
-    Press(panelPath + "ListButtons/RemoveButton");
+    EXPECT_TRUE(Enabled(panelPath + "ListTools/RemoveButton"));
+    Press(panelPath + "ListTools/RemoveButton");
     Frame();
     EXPECT_EQ(drawn->childCount(), 2);
     const std::vector<std::string> left{"points.geojson", "  points_points", "    point_#1", "    point_#2"};
@@ -196,7 +196,7 @@ TEST_F(ImportPanelTest, AcceptStaysGreyedUntilTheKindAndAFreeNameAreGiven) {
                                           const std::vector<std::vector<Vector3>>&) { return true; }};
         Choose(c.object);
         ASSERT_EQ(importPanel->list().GetSelectedItem(), std::optional<std::string>(c.object));
-        Press(panelPath + "ListButtons/ImportButton");
+        Press(panelPath + "ListTools/ImportButton");
         ASSERT_TRUE(Shown("Canvas/ImportWindow"));
         EXPECT_EQ(Shown(windowPath + "AreaPart"), std::string(c.object) == "polygon_#1");
         EXPECT_EQ(Shown(windowPath + "PointPart"), std::string(c.object) == "point_#1");
@@ -238,7 +238,7 @@ TEST_F(ImportPanelTest, AcceptedObjectsBecomeAPointALineAnExclusionAreaAndABound
     Import({Write("field.kml", kFieldKml)});
     const auto take = [&](const std::string& object, const char* kind, const std::string& name) {
         Choose(object);
-        Press(panelPath + "ListButtons/ImportButton");
+        Press(panelPath + "ListTools/ImportButton");
         if (std::string(kind) == "outline") Click(windowPath + "AreaPart/AreaTypeButtons/OutlineButton");
         if (std::string(kind) == "excluded") Click(windowPath + "AreaPart/AreaTypeButtons/ExcludedButton");
         Type(windowPath + "NameInput", name);
@@ -272,7 +272,7 @@ TEST_F(ImportPanelTest, ARefusedLineKeepsTheWindowOpenWithTheReason) {
     utm->NZero -= 150000.0;
     Import({Write("field.kml", kFieldKml)});
     Choose("line_#1");
-    Press(panelPath + "ListButtons/ImportButton");
+    Press(panelPath + "ListTools/ImportButton");
     Type(windowPath + "NameInput", "headland");
     Press(windowPath + "Buttons/AcceptButton");
     EXPECT_TRUE(Shown("Canvas/ImportWindow"));

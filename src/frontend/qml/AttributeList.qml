@@ -13,7 +13,7 @@ Item {
     Rectangle {
         id: card
         objectName: overlay.path + "/Card"
-        anchors { left: parent.left; top: parent.top; leftMargin: 16; topMargin: 72 }
+        anchors { left: parent.left; top: parent.top; leftMargin: 176; topMargin: 72 }
         width: 420
         height: Math.min(content.implicitHeight + 32, overlay.height - 180)
         color: Theme.panel

@@ -41,7 +41,7 @@ Item {
                     objectName: overlay.path + "/List"
                     visible: overlay.rev, bridge.visible(overlay.path + "/List")
                     width: parent.width
-                    height: 320
+                    height: 400
                     color: "white"
                     border.color: Theme.greyish
                     clip: true
@@ -68,7 +68,7 @@ Item {
                     }
                 }
 
-                ControlView { path: overlay.path + "/ListButtons"; lineWidth: content.width }
+                ControlView { path: overlay.path + "/ListTools"; lineWidth: content.width }
                 ControlView { path: overlay.path + "/FileError"; lineWidth: content.width }
                 ControlView { path: overlay.path + "/CloseButton" }
             }

@@ -56,7 +56,7 @@ ImportPanel::ImportPanel(engine::Control& parent) : fileManager(std::make_shared
     auto& tree = panel->Add<engine::ScrollList>("List");
     geoList = std::make_unique<SimpleList>(tree.content(), visibleIcon, colorIcon);
     geoList->SetHandler(this);
-    auto& buttons = panel->Add<engine::Panel>("ListButtons");
+    auto& buttons = panel->Add<engine::Panel>("ListTools");
     addFileButton = &DialogControls::AddButton(buttons, "AddFileButton", "geo_import_add_file", "Add file");
     padlockButton = &DialogControls::AddButton(buttons, "PadlockButton", "geo_import_visibility", "Show / hide");
     importButton = &DialogControls::AddButton(buttons, "ImportButton", "geo_import_take_over", "Add to work");
@@ -144,6 +144,8 @@ void ImportPanel::PanelOpen() {
 void ImportPanel::PanelClose() {
     panel->SetVisible(false);
     OnImportCancel();
+    // What stays on the map is drawn dimmed: a highlight belongs to a row chosen in the open panel.
+    if (prevSelectedItem || attributeList->IsShown()) OnAttributePanelClose();
     attributeList->Hide();
     if (ribbon) ribbon->SetInactive();
     featureActive = false;

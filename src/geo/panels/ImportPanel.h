@@ -45,7 +45,7 @@ class SimpleList;
 //
 // Controls, under the parent given (the canvas), all hidden until shown:
 //   "ImportPanel" (Panel) with "TitleText", "List" (ScrollList; rows of SimpleList: the first mark shows
-//     the item drawn, the second is a swatch of its colour), "ListButtons" (Panel): "AddFileButton",
+//     the item drawn, the second is a swatch of its colour), "ListTools" (Panel): "AddFileButton",
 //     "PadlockButton", "ImportButton", "RemoveButton" (Button, "Label"); "FileError" (Text: the files
 //     that were not imported and why), "CloseButton".
 //   "ImportWindow" (Panel): "TitleText", "PointPart", "LinePart" (Panel, each a "Hint" Text), "AreaPart"
