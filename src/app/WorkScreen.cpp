@@ -263,7 +263,7 @@ void WorkScreen::Build() {
     // seam once the screen has them.
     geo = WorkScreenGeo::Build(*root, canvas,
                                {workControl, pathManager, exclusions.excludeManager, exclusions.pointsManager,
-                                screenMainBar, {}, {}});
+                                screenMainBar, settings.ArchiveMode(), {}, {}});
 
     KeyboardInterface& keyboard = ScreenParts::Finish(eng, dialogs, settings, quitWorkModal);
     keyboard.steeringModule = steering;

@@ -23,6 +23,7 @@ WorkScreenGeo WorkScreenGeo::Build(engine::Node& root, engine::Control& canvas, 
     importPanel.excludeManager = links.excludeManager;
     importPanel.pointsManager = links.pointsManager;
     importPanel.boundaries = links.boundaries;
+    importPanel.archiveMode = links.archiveMode;
     auto& exportPanel = geoNode.AddComponent<ExportPanel>(canvas);
     exportPanel.pathManager = links.pathManager;
     exportPanel.pointsManager = links.pointsManager;

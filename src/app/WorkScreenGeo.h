@@ -33,6 +33,8 @@ struct WorkScreenGeo {
         PointsManager* pointsManager = nullptr;
         // Null: the panels are made but sit behind no button.
         MainBar* mainBar = nullptr;
+        // A viewed work: its objects are shown and exported, nothing is added to it.
+        bool archiveMode = false;
         // The field boundaries, once the screen has them: names and making one (import), records
         // (export). While empty, the import offers boundaries greyed and the export lists none.
         ImportPanel::Boundaries boundaries;

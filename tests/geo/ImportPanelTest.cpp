@@ -342,6 +342,17 @@ TEST_F(ImportPanelTest, PickedFilesAreCopiedUnderTheirLastNameIntoAFolderOfTheir
     EXPECT_NE(TextOf(panelPath + "FileError").find("settings.dat cannot be read:"), std::string::npos);
 }
 
+TEST_F(ImportPanelTest, AViewedWorkShowsImportedFilesButTakesNothingOver) {
+    importPanel->archiveMode = true;
+    Import({Write("points.geojson", kTwoPointsGeoJson)});
+    EXPECT_EQ(drawn->childCount(), 2);
+    EXPECT_FALSE(Shown(panelPath + "ListTools/ImportButton"));
+    Choose("point_#1");
+    importPanel->OnImportClick();
+    EXPECT_FALSE(Shown("Canvas/ImportWindow"));
+    EXPECT_TRUE(points->GetAllNames().empty());
+}
+
 TEST_F(ImportPanelTest, WithoutAWorkPositionNothingIsImportedAndThePanelSaysSo) {
     utm.reset();
     Import({Write("field.kml", kFieldKml)});

@@ -137,6 +137,7 @@ void ImportPanel::PanelOpen() {
         if (!ribbon) ribbon = std::make_unique<RibbonButton>(*mainBarButton);
         ribbon->SetActive();
     }
+    importButton->SetVisible(!archiveMode);
     panel->SetVisible(true);
     featureActive = true;
 }
@@ -432,7 +433,7 @@ void ImportPanel::OnAttributePanelClose() {
 
 void ImportPanel::OnImportClick() {
     GeoItem* item = FindGeoItemByGuid(geoItems, geoList->GetSelectedItemGuid());
-    if (!item || !IsItemAnObject(*item) || !item->geoObject) return;
+    if (archiveMode || !item || !IsItemAnObject(*item) || !item->geoObject) return;
     importedItem = item;
     importAreaType = ImportAreaType::none;
     pointPart->SetVisible(item->type == GeoObjectType::Point);

@@ -125,6 +125,8 @@ public:
     // The picker; null: the engine's service of the moment.
     engine::IFilePicker* filePicker = nullptr;
     engine::Control* mainBarButton = nullptr;
+    // A work only viewed is shown, not changed: nothing is taken over.
+    bool archiveMode = false;
 
     bool featureActive = false;
     std::vector<GeoItem> geoItems;
