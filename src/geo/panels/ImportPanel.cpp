@@ -311,6 +311,8 @@ void ImportPanel::RefreshListElementsRecursively(std::vector<GeoItem>& items, bo
 }
 
 ImportPanel::GeoItem* ImportPanel::FindGeoItemByGuid(std::vector<GeoItem>& items, const Guid& guid) {
+    // The empty guid is "no row": it names no item, not even one not listed yet.
+    if (guid.IsEmpty()) return nullptr;
     for (GeoItem& item : items) {
         if (item.listGuid == guid) return &item;
         if (GeoItem* found = FindGeoItemByGuid(item.children, guid)) return found;
