@@ -48,18 +48,16 @@ WorkScreenGeo WorkScreenGeo::Build(engine::Node& root, engine::Control& canvas, 
                 if (handler.isOpen && handler.close && handler.isOpen()) handler.close();
             }
         };
-        bar->RegisterFeature(MainBar::Feature::Import, {[panel = &importPanel, clearRight] {
-                                                            if (!panel->featureActive) clearRight(MainBar::Feature::Import);
-                                                            panel->TogglePanel();
-                                                        },
-                                                        [panel = &importPanel] { return panel->featureActive; },
-                                                        [panel = &importPanel] { panel->PanelClose(); }});
-        bar->RegisterFeature(MainBar::Feature::Export, {[panel = &exportPanel, clearRight] {
-                                                            if (!panel->featureActive) clearRight(MainBar::Feature::Export);
-                                                            panel->TogglePanel();
-                                                        },
-                                                        [panel = &exportPanel] { return panel->featureActive; },
-                                                        [panel = &exportPanel] { panel->PanelClose(); }});
+        const auto drawer = [bar, clearRight](MainBar::Feature feature, auto* panel) {
+            bar->RegisterFeature(feature, {[panel, feature, clearRight] {
+                                               if (!panel->featureActive) clearRight(feature);
+                                               panel->TogglePanel();
+                                           },
+                                           [panel] { return panel->featureActive; },
+                                           [panel] { panel->PanelClose(); }});
+        };
+        drawer(MainBar::Feature::Import, &importPanel);
+        drawer(MainBar::Feature::Export, &exportPanel);
     }
     return parts;
 }

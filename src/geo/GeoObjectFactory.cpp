@@ -130,7 +130,8 @@ std::vector<std::vector<engine::Vector3>> GeoObjectFactory::WorldRings(const Geo
         break;
     case GeoObjectType::LineString:
         if (auto* path = dynamic_cast<PathObject*>(object.Object)) {
-            std::vector<engine::Vector3> points = path->GetPoints() ? *path->GetPoints() : std::vector<engine::Vector3>{};
+            std::vector<engine::Vector3> points;
+            if (path->GetPoints()) points = *path->GetPoints();
             for (auto& p : points) p.y = 0.0f;
             return {points};
         }

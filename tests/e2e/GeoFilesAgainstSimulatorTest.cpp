@@ -122,10 +122,11 @@ protected:
     void TakeOver(ImportPanel& panel, const std::string& row, const char* areaButton, const std::string& name) {
         panel.list().SelectItem(row);
         Press("Canvas/ImportPanel/ListTools/ImportButton");
-        if (areaButton)
-            ASSERT_TRUE(eng.controls().Get<engine::Toggle>(std::string("Canvas/ImportWindow/AreaPart/AreaTypeButtons/") +
-                                                             areaButton)
+        if (areaButton) {
+            ASSERT_TRUE(eng.controls()
+                            .Get<engine::Toggle>(std::string("Canvas/ImportWindow/AreaPart/AreaTypeButtons/") + areaButton)
                             .Click());
+        }
         ASSERT_TRUE(eng.controls().Get<engine::InputField>("Canvas/ImportWindow/NameInput").Type(name));
         Press("Canvas/ImportWindow/Buttons/AcceptButton");
         ASSERT_FALSE(eng.controls().Get("Canvas/ImportWindow").IsVisible()) << name;

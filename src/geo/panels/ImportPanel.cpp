@@ -210,7 +210,8 @@ void ImportPanel::OnFileBrowseSuccess(const std::vector<std::string>& paths) {
         bool drawnAny = false;
         if (geoItems.size() > before)
             for (const GeoItem& layer : geoItems.back().children) drawnAny = drawnAny || !layer.children.empty();
-        if (!drawnAny) messages.push_back(FileMessage("geo_import_nothing", "{0} holds nothing that can be shown", name));
+        if (!drawnAny)
+            messages.push_back(FileMessage("geo_import_nothing", "{0} holds nothing that can be shown", name));
     }
     RegenerateList(geoItems);
     RefreshListElementsRecursively(geoItems, true);
@@ -367,7 +368,8 @@ void ImportPanel::OnItemClicked(SimpleList&, SimpleListItem& row) {
 
 void ImportPanel::ManageItemOpacity(GeoItem* nowSelectedItem) {
     if (prevSelectedItem && prevSelectedItem->geoObject)
-        GeoFileManager::SetGeoObjectColor(&*prevSelectedItem->geoObject, WithAlpha(prevSelectedItem->color, dimmedAlpha));
+        GeoFileManager::SetGeoObjectColor(&*prevSelectedItem->geoObject,
+                                          WithAlpha(prevSelectedItem->color, dimmedAlpha));
     prevSelectedItem = nullptr;
     if (nowSelectedItem && nowSelectedItem->geoObject) {
         GeoFileManager::SetGeoObjectColor(&*nowSelectedItem->geoObject, WithAlpha(nowSelectedItem->color, 1.0f));
