@@ -32,6 +32,7 @@
 #include "field/AreaOutline.h"
 #include "field/StandbyBoundary.h"
 #include "field/panels/ExcludeAreaPanel.h"
+#include "geo/panels/ImportPanel.h"
 #include "guidance/PathManager.h"
 #include "guidance/PathObject.h"
 #include "guidance/panels/DistanceMeter.h"
@@ -52,6 +53,7 @@
 #include "vehicle/VehicleTemplates.h"
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -305,6 +307,26 @@ void WorkScreen::Build() {
     workControl->excludeManager = exclusions.excludeManager;
     workControl->pointsManager = exclusions.pointsManager;
 
+    // Geo files in and out, behind the main bar's import and export buttons. An imported area taken as a
+    // field boundary becomes a field area (outline only: field areas have no holes).
+    ImportPanel::Boundaries boundaries;
+    std::function<std::vector<SerializableAreaObject>()> boundaryRecords;
+    if (areaOutline) {
+        boundaries.names = [areas = areaOutline] { return areas->GetAllNames(); };
+        boundaries.add = [areas = areaOutline](const std::string& name, const std::vector<engine::Vector3>& outer,
+                                               const std::vector<std::vector<engine::Vector3>>&) {
+            std::span<const engine::Vector3> ring(outer);
+            // Imported rings come closed; a field area closes its outline itself.
+            if (ring.size() > 1 && ring.front().ExactlyEquals(ring.back())) ring = ring.first(ring.size() - 1);
+            return areas->AddArea(name, ring) == AreaOutline::AreaError::none;
+        };
+        boundaryRecords = [areas = areaOutline] { return areas->SerializeAreaObjects(); };
+    }
+    geo = WorkScreenGeo::Build(*root, canvas,
+                               {workControl, pathManager, exclusions.excludeManager, exclusions.pointsManager,
+                                screenMainBar, settings.ArchiveMode(), std::move(boundaries),
+                                std::move(boundaryRecords)});
+
     KeyboardInterface& keyboard = ScreenParts::Finish(eng, dialogs, settings, quitWorkModal);
     keyboard.steeringModule = steering;
     keyboard.autoTurnPanel = autoTurnPanel;
@@ -348,6 +370,7 @@ void WorkScreen::TearDown() {
     quitWorkModal = nullptr;
     sectionInfoPanel = nullptr;
     exclusions = {};
+    geo = {};
     bars.reset();
     cultivationRecord.reset();
     compensator.reset();

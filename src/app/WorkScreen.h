@@ -2,6 +2,7 @@
 
 #include "app/WorkScreenBars.h"
 #include "app/WorkScreenExclusions.h"
+#include "app/WorkScreenGeo.h"
 #include "app/WorkScreenStatus.h"
 
 #include <cstdint>
@@ -100,6 +101,8 @@ public:
     SectionInfoPanel* GetSectionInfoPanel() const { return sectionInfoPanel; }
     // The exclusion areas and points with their panels.
     const WorkScreenExclusions& Exclusions() const { return exclusions; }
+    // The import and export panels.
+    const WorkScreenGeo& Geo() const { return geo; }
     Compensator* GetCompensator() const { return compensator.get(); }
     BackendCom* GetBackendCom() const { return backendCom.get(); }
     // The screen's own indicator states (not fed while Options gives another receiver).
@@ -140,6 +143,7 @@ private:
     QuitWorkModal* quitWorkModal = nullptr;
     SectionInfoPanel* sectionInfoPanel = nullptr;
     WorkScreenExclusions exclusions;
+    WorkScreenGeo geo;
     bool started = false;
 };
 
