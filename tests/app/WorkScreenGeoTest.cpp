@@ -3,6 +3,7 @@
 #include <asio.hpp>
 
 #include "app/WorkScreen.h"
+#include "field/AreaOutline.h"
 #include "app/WorkScreenGeo.h"
 #include "engine/Engine.h"
 #include "engine/controls/Button.h"
@@ -64,7 +65,14 @@ TEST_F(WorkScreenGeoTest, ThePanelsAreWiredToTheWorkAndOpenOneAtATimeOnTheRight)
     EXPECT_EQ(geo.importPanel->pathManager, screen->GetPathManager());
     EXPECT_EQ(geo.importPanel->excludeManager, screen->Exclusions().excludeManager);
     EXPECT_EQ(geo.importPanel->pointsManager, screen->Exclusions().pointsManager);
-    EXPECT_FALSE(geo.importPanel->boundaries.Available()) << "no field boundaries on this screen yet";
+    // An imported area taken as a field boundary becomes a field area; its closing point is not doubled.
+    ASSERT_TRUE(geo.importPanel->boundaries.Available());
+    const std::vector<engine::Vector3> square{{0, 0, 0}, {30, 0, 0}, {30, 0, 30}, {0, 0, 30}, {0, 0, 0}};
+    EXPECT_TRUE(geo.importPanel->boundaries.add("parcel", square, {}));
+    EXPECT_FALSE(geo.importPanel->boundaries.add("parcel", square, {})) << "a name in use";
+    ASSERT_NE(screen->GetAreaOutline(), nullptr);
+    EXPECT_EQ(screen->GetAreaOutline()->GetAllNames(), std::vector<std::string>{"parcel"});
+    EXPECT_EQ(geo.importPanel->boundaries.names(), std::vector<std::string>{"parcel"});
     EXPECT_EQ(geo.exportPanel->pathManager, screen->GetPathManager());
     EXPECT_EQ(geo.exportPanel->pointsManager, screen->Exclusions().pointsManager);
     ASSERT_TRUE(geo.importPanel->utmSource);
