@@ -259,6 +259,9 @@ void WorkScreen::Build() {
     workControl->excludeManager = exclusions.excludeManager;
     workControl->pointsManager = exclusions.pointsManager;
 
+    // The map under the field and the minimap, behind the main bar's map button, once the frame is known.
+    map = WorkScreenMap::Build(eng, *root, canvas, {settings, camera, vehicle, workControl, screenMainBar});
+
     KeyboardInterface& keyboard = ScreenParts::Finish(eng, dialogs, settings, quitWorkModal);
     keyboard.steeringModule = steering;
     keyboard.autoTurnPanel = autoTurnPanel;
@@ -300,6 +303,7 @@ void WorkScreen::TearDown() {
     quitWorkModal = nullptr;
     sectionInfoPanel = nullptr;
     exclusions = {};
+    map = {};
     bars.reset();
     cultivationRecord.reset();
     compensator.reset();

@@ -2,6 +2,7 @@
 
 #include "app/WorkScreenBars.h"
 #include "app/WorkScreenExclusions.h"
+#include "app/WorkScreenMap.h"
 #include "app/WorkScreenStatus.h"
 
 #include <cstdint>
@@ -96,6 +97,8 @@ public:
     SectionInfoPanel* GetSectionInfoPanel() const { return sectionInfoPanel; }
     // The exclusion areas and points with their panels.
     const WorkScreenExclusions& Exclusions() const { return exclusions; }
+    // The background map: the map under the field, the minimap and their strip of buttons.
+    const WorkScreenMap& Map() const { return map; }
     Compensator* GetCompensator() const { return compensator.get(); }
     BackendCom* GetBackendCom() const { return backendCom.get(); }
     // The screen's own indicator states (not fed while Options gives another receiver).
@@ -134,6 +137,7 @@ private:
     QuitWorkModal* quitWorkModal = nullptr;
     SectionInfoPanel* sectionInfoPanel = nullptr;
     WorkScreenExclusions exclusions;
+    WorkScreenMap map;
     bool started = false;
 };
 
