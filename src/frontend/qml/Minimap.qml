@@ -1,8 +1,8 @@
 import QtQuick
 import "Theme.js" as Theme
 
-// The minimap (mapview/panels/Minimap on a MapCanvasManager): the core's picture of its own map, in the
-// corner above the main bar or over the work view. The finger's place goes to the core through the
+// A map panel (mapview/panels/MapCanvasManager: the minimap, and the archive report's map through
+// ArchiveMap.qml): the core's picture of its own map, in the corner above the main bar or over the view. The finger's place goes to the core through the
 // panel's "Pointer" before each press, drag step and release.
 Item {
     id: minimap
@@ -30,7 +30,7 @@ Item {
             anchors.fill: parent
             cache: false
             visible: minimap.rev, bridge.visible(minimap.path + "/MapImage")
-            source: minimap.visible ? "image://map/Minimap/" + tick : ""
+            source: minimap.visible ? "image://map/" + minimap.path.split("/")[1] + "/" + tick : ""
             Timer {
                 interval: 100
                 running: minimap.visible
