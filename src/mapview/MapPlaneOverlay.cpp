@@ -89,7 +89,11 @@ void MapPlaneOverlay::Update() {
     // Tiles reported since the last frame: the renderer may have moved on since, so each is checked.
     std::vector<engine::MapTile> due;
     due.swap(finishedTiles);
-    for (const engine::MapTile& tile : due) CaptureAndWarpTile(tile);
+    if (!due.empty() && map) {
+        // The layout asked once for all of them: a renderer builds every tile's mesh for it.
+        const std::vector<engine::MapTile> current = map->Tiles();
+        for (const engine::MapTile& tile : due) CaptureAndWarp(tile, current);
+    }
     FollowCamera();
 }
 
@@ -156,9 +160,12 @@ void MapPlaneOverlay::Capture(const engine::MapTile& tile) {
 }
 
 void MapPlaneOverlay::CaptureAndWarpTile(const engine::MapTile& reported) {
+    if (map) CaptureAndWarp(reported, map->Tiles());
+}
+
+void MapPlaneOverlay::CaptureAndWarp(const engine::MapTile& reported, const std::vector<engine::MapTile>& current) {
     if (!map || !frame || !latLonToUtm || !mapNode || !mapNode->activeInHierarchy()) return;
     // Skipped when the object has gone or shows another place by now: a later report brings it.
-    const std::vector<engine::MapTile> current = map->Tiles();
     const engine::MapTile* tile = nullptr;
     for (const engine::MapTile& candidate : current)
         if (candidate.id == reported.id) tile = &candidate;

@@ -89,6 +89,8 @@ private:
     };
 
     TileObject& ObjectFor(const engine::MapTile& tile);
+    // `current`: the renderer's tiles as laid out now.
+    void CaptureAndWarp(const engine::MapTile& reported, const std::vector<engine::MapTile>& current);
     void Capture(const engine::MapTile& tile);
     void Unlisten();
 

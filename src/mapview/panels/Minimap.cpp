@@ -5,9 +5,7 @@
 namespace tarvisk {
 
 Minimap::Minimap(MapCanvasManager& mapCanvas, Vehicle* vehicle)
-    : mapCanvas(mapCanvas), map(mapCanvas.GetMapNode()), vehicle(vehicle) {
-    if (map && !map->IsInitialized()) map->SetZoom(startZoom);
-}
+    : mapCanvas(mapCanvas), map(mapCanvas.GetMapNode()), vehicle(vehicle) {}
 
 void Minimap::Start() { mapCanvas.AddInterfaceHandler(this); }
 
@@ -59,8 +57,10 @@ void Minimap::ReinitMinimap() {
     // At the work's origin until the next frame finds the vehicle.
     if (map && frame) {
         const LatLon origin = frame->WorldToLatLon({0.0f, 0.0f, 0.0f});
-        map->SetCenter({origin.latitude, origin.longitude}, map->Zoom());
+        // The first time at the minimap's own zoom: nothing is laid out (or fetched) before a place is known.
+        map->SetCenter({origin.latitude, origin.longitude}, shownBefore ? map->Zoom() : startZoom);
         mapCanvas.centerPoint = map->Center();
+        shownBefore = true;
     }
 }
 

@@ -38,6 +38,9 @@ public:
     std::shared_ptr<MapMarker> marker;
     std::optional<GeoFrame> frame;
     bool centerOnVehicle = true;
+
+private:
+    bool shownBefore = false;
 };
 
 }  // namespace tarvisk
