@@ -202,6 +202,15 @@ TEST_F(MapCanvasManagerTest, AHeldMarkerIsDraggedAndReportsALongPressAfterItsTim
     EXPECT_TRUE(handler.clicks.empty());
     // The map itself did not move.
     EXPECT_NEAR(map->Center().latitude, mapCentre.latitude, 1e-12);
+    // Released, the marker is let go: the next drag moves the map, not the marker.
+    canvas->allowMarkerDragging = false;
+    const engine::LatLon left = marker->Location();
+    canvas->OnPointerDown(centre);
+    canvas->OnDrag({centre.x + 30.0f, centre.y});
+    canvas->OnPointerUp({centre.x + 30.0f, centre.y});
+    EXPECT_EQ(marker->Location().latitude, left.latitude);
+    EXPECT_EQ(marker->Location().longitude, left.longitude);
+    EXPECT_LT(map->Center().longitude, mapCentre.longitude);
 }
 
 TEST_F(MapCanvasManagerTest, TheShownPanelHandsItsPictureOverAndNoneWhenHidden) {

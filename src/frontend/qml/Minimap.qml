@@ -18,7 +18,7 @@ Item {
         width: minimap.full ? 960 : 320
         height: minimap.full ? 600 : 320
         x: minimap.full ? (minimap.width - width) / 2 : minimap.width - width - 12
-        y: minimap.full ? (minimap.height - height) / 2 : minimap.height - height - 100
+        y: minimap.full ? (minimap.height - height) / 2 : minimap.height - height - 132
         color: "#20262b"
         border.color: Theme.darkMain
         border.width: 2
