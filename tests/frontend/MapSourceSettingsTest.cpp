@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 
 namespace tarvisk::frontend {
@@ -31,6 +32,8 @@ struct SourceCase {
     const char* attribution;
     bool warns;
 };
+
+void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.name; }
 
 class MapSourceFromTheDataDirectory : public ::testing::TestWithParam<SourceCase> {};
 

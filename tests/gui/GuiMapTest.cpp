@@ -2,6 +2,8 @@
 // strip behind the main bar's map button.
 #include "GuiFixture.h"
 
+#include "mapview/panels/Minimap.h"
+
 #include <QColor>
 
 namespace tarvisk::frontend {
@@ -58,6 +60,19 @@ TEST_F(GuiFlow, TheMapStripPutsTheDemoMapUnderTheWorkAndShowsTheMinimap) {
         << "the minimap shows " << inMinimap << " samples of the demo map";
     ExpectAllControlsBound("MainScene, overlay and minimap on");
     Shot("map-minimap");
+
+    // Dragging the minimap stops it following the vehicle; its centre button follows again.
+    ASSERT_TRUE(work->Map().minimap->centerOnVehicle);
+    const QPoint from = box.center().toPoint();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 6; ++step) {
+        QTest::mouseMove(window, from + QPoint(12 * step, 6 * step));
+        QTest::qWait(40);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + QPoint(72, 36));
+    ASSERT_TRUE(WaitFor([&] { return !work->Map().minimap->centerOnVehicle; }, 5000)) << "the drag did not reach the map";
+    Tap("Canvas/Minimap/CenterButton");
+    ASSERT_TRUE(WaitFor([&] { return work->Map().minimap->centerOnVehicle; }, 5000));
 
     // The strip closes again from the bar's button; the maps stay on.
     Tap("Canvas/MainBar/MapLayersButton");

@@ -12,6 +12,7 @@
 #include "support/FrameLoopDriver.h"
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ struct GestureCase {
     std::size_t clicks;
     bool follows;  // the minimap still follows the vehicle
 };
+
+void PrintTo(const GestureCase& c, std::ostream* os) { *os << "gesture " << static_cast<int>(c.gesture); }
 
 class MapCanvasGesture : public MapCanvasManagerTest, public ::testing::WithParamInterface<GestureCase> {};
 

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <numbers>
 
 namespace tarvisk {
@@ -123,6 +124,8 @@ struct PanCase {
     float metres;
     bool recentres;
 };
+
+void PrintTo(const PanCase& c, std::ostream* os) { *os << c.metres << " m"; }
 
 class MapPlaneOverlayPan : public MapPlaneOverlayTest, public ::testing::WithParamInterface<PanCase> {};
 
