@@ -8,6 +8,7 @@
 #include "app/BluetoothObserver.h"
 #include "app/panels/EnableBluetoothModal.h"
 #include "app/EntrySceneInit.h"
+#include "app/EntryScreenMap.h"
 #include "app/Permissions.h"
 #include "app/panels/QuitAppModal.h"
 #include "app/UpdateManager.h"
@@ -71,6 +72,8 @@ void EntryScreen::Build() {
     openWorkModal->goToWorkScreen = [] { AppControl::GoToMainScene(); };
     archiveModal = &dialogs.AddComponent<ArchiveModal>(canvas, *storage, settings);
     archiveModal->goToWorkScreen = [] { AppControl::GoToMainScene(); };
+    // The report's small map, on a renderer of the map service.
+    ArchiveReportMap::Build(eng, dialogs, canvas, *archiveModal);
     quitAppModal = &dialogs.AddComponent<QuitAppModal>(canvas);
     updateManager = &dialogs.AddComponent<UpdateManager>(canvas, eng.services.appUpdateService);
     auto& bluetoothModal = dialogs.AddComponent<EnableBluetoothModal>(canvas);

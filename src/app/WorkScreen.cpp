@@ -326,6 +326,8 @@ void WorkScreen::Build() {
                                {workControl, pathManager, exclusions.excludeManager, exclusions.pointsManager,
                                 screenMainBar, settings.ArchiveMode(), std::move(boundaries),
                                 std::move(boundaryRecords)});
+    // The map under the field and the minimap, behind the main bar's map button, once the frame is known.
+    map = WorkScreenMap::Build(eng, *root, canvas, {settings, camera, vehicle, workControl, screenMainBar});
 
     KeyboardInterface& keyboard = ScreenParts::Finish(eng, dialogs, settings, quitWorkModal);
     keyboard.steeringModule = steering;
@@ -371,6 +373,7 @@ void WorkScreen::TearDown() {
     sectionInfoPanel = nullptr;
     exclusions = {};
     geo = {};
+    map = {};
     bars.reset();
     cultivationRecord.reset();
     compensator.reset();

@@ -3,6 +3,7 @@
 #include "app/WorkScreenBars.h"
 #include "app/WorkScreenExclusions.h"
 #include "app/WorkScreenGeo.h"
+#include "app/WorkScreenMap.h"
 #include "app/WorkScreenStatus.h"
 
 #include <cstdint>
@@ -103,6 +104,8 @@ public:
     const WorkScreenExclusions& Exclusions() const { return exclusions; }
     // The import and export panels.
     const WorkScreenGeo& Geo() const { return geo; }
+    // The background map: the map under the field, the minimap and their strip of buttons.
+    const WorkScreenMap& Map() const { return map; }
     Compensator* GetCompensator() const { return compensator.get(); }
     BackendCom* GetBackendCom() const { return backendCom.get(); }
     // The screen's own indicator states (not fed while Options gives another receiver).
@@ -144,6 +147,7 @@ private:
     SectionInfoPanel* sectionInfoPanel = nullptr;
     WorkScreenExclusions exclusions;
     WorkScreenGeo geo;
+    WorkScreenMap map;
     bool started = false;
 };
 

@@ -5,6 +5,7 @@
 #include "app/SettingsScreen.h"
 #include "app/WorkScreen.h"
 #include "engine/log/Log.h"
+#include "frontend/MapSourceSettings.h"
 #include "ui/AppSound.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,13 @@ std::filesystem::path AppHost::ResourceFolder() {
     return TARVISK_RESOURCE_DIR;
 }
 
+std::filesystem::path AppHost::DemoMapFile() {
+    const std::filesystem::path beside =
+        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "resources" / "demo-map.mbtiles";
+    if (std::filesystem::is_regular_file(beside)) return beside;
+    return TARVISK_DEMO_MAP;
+}
+
 AppHost::AppHost(std::filesystem::path dataFolder, QObject* parent)
     : AppHost(std::move(dataFolder), Ports{}, hostsim::Scenario::Default(), parent) {}
 
@@ -75,6 +83,9 @@ AppHost::AppHost(std::filesystem::path dataFolder, Ports ports, hostsim::Scenari
     eng.services.permissions = &permissions;
     usbCamera = std::make_unique<hostsim::DesktopUsbCameraManager>(dataDirectory, clock);
     eng.services.usbCameraManager = usbCamera.get();
+    // The map's tiles from the data directory's offline file, cache and tile server, else the demo tiles.
+    mapTileRenderers = std::make_unique<QtMapTileRendererFactory>(MapSourceSettings::Load(dataDirectory, DemoMapFile()));
+    eng.services.mapTileRenderers = mapTileRenderers.get();
     settings.Start();
     langResolver.Start(settings.CountryCode(), eng.controls());
     appSound = std::make_unique<AppSound>(&soundPlayer, settings);

@@ -10,6 +10,7 @@
 #include "frontend/services/QtBrowser.h"
 #include "frontend/services/QtCredentialStore.h"
 #include "frontend/services/QtFilePicker.h"
+#include "frontend/services/QtMapTileRenderer.h"
 #include "frontend/services/QtSoundPlayer.h"
 #include "hostsim/DesktopHostBridge.h"
 #include "hostsim/DesktopUsbCameraManager.h"
@@ -84,6 +85,8 @@ public:
 
     // Where the text resources (translation tables) are: "resources" beside the program, else the tree's.
     static std::filesystem::path ResourceFolder();
+    // The generated demo tiles around the default scenario's field: beside the program when installed, else the build's.
+    static std::filesystem::path DemoMapFile();
 
 signals:
     void screenChanged();
@@ -110,6 +113,8 @@ private:
     engine::DataDirectory dataDirectory;
     // Before the screens, which close the camera when they go.
     std::unique_ptr<hostsim::DesktopUsbCameraManager> usbCamera;
+    // Before the screens, whose maps hold its renderers.
+    std::unique_ptr<QtMapTileRendererFactory> mapTileRenderers;
     Settings settings;
     hostsim::DesktopHostBridge hostBridge;
     engine::ResourceStore langResources;

@@ -2,6 +2,7 @@
 
 #include "engine/log/Log.h"
 #include "frontend/CameraImageProvider.h"
+#include "frontend/MapImageProvider.h"
 #include "frontend/SceneView.h"
 
 #include <QFileInfo>
@@ -28,6 +29,7 @@ bool FrontendApp::Load() {
     qml.rootContext()->setContextProperty(QStringLiteral("app"), &host);
     qml.rootContext()->setContextProperty(QStringLiteral("bridge"), &bridge);
     qml.addImageProvider(QStringLiteral("camera"), new CameraImageProvider);
+    qml.addImageProvider(QStringLiteral("map"), new MapImageProvider);
     qml.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
     return !qml.rootObjects().isEmpty();
 }

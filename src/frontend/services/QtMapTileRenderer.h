@@ -50,8 +50,9 @@ struct MapTileSourceConfig {
 // worker pool and fetched with Qt Network; a failed fetch marks the map offline and backs off (doubling up
 // to maxBackoff) before one request probes again, so a server that is down sees one request per pause,
 // not a storm.
-// Decoded pictures in memory: at most tilesAcross² laid out plus recentImages, 256 KiB each for the usual
-// 256-pixel tiles. Main loop only, like every map object.
+// Decoded pictures in memory: at most tilesAcross² laid out plus recentImages, each held twice (the scene's
+// RGBA copy and Render's QImage), 512 KiB a picture for the usual 256-pixel tiles: 44.5 MiB per renderer
+// with the defaults. Main loop only, like every map object.
 class QtMapTileRenderer : public QObject, public engine::IMapTileRenderer {
     Q_OBJECT
 public:

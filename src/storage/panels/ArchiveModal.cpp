@@ -126,6 +126,7 @@ void ArchiveModal::ShowReport(const FileItem& item) {
     areaText->SetText(AreaReport(*work));
     boundariesText->SetText(BoundariesReport(*work));
     reportPanel->SetVisible(true);
+    if (reportOrigin) reportOrigin(work->utmObject);
 }
 
 void ArchiveModal::HidePanels() {

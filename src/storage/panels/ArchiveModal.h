@@ -2,8 +2,11 @@
 
 #include "app/IArchiveDialog.h"
 #include "storage/panels/OpenWorkModal.h"
+#include "vehicle/SerializableUtmObject.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tarvisk {
@@ -55,6 +58,9 @@ public:
 
     // The chosen row; null when none. Good until the list is reloaded (which clears it).
     FileItem* selectedItem = nullptr;
+    // Told the frame origin of each work whose report is shown (none for a work without one), for the
+    // report's small map, shown beside the report while the report panel is; may be empty.
+    std::function<void(const std::optional<SerializableUtmObject>&)> reportOrigin;
 
     void ShowModal() override;
     void OnItemClicked(FileItem& item) override;

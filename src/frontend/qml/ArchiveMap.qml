@@ -1,0 +1,6 @@
+import QtQuick
+
+// The archive report's small map: the map panel of the shown work's origin, beside the report.
+Minimap {
+    path: "Canvas/ArchiveMap"
+}
