@@ -111,8 +111,8 @@ TEST_F(GuiFlow, AFileImportedFromTheMainBarShowsItsTreeAndTheExportPanelOpens) {
 
     Tap("Canvas/ImportPanel/ListTools/ImportButton");
     ASSERT_TRUE(WaitFor([&] { return Item("Canvas/ImportWindow/Buttons/CancelButton") != nullptr; }));
-    EXPECT_FALSE(bridge.interactable("Canvas/ImportWindow/AreaPart/AreaTypeButtons/OutlineButton"))
-        << "boundaries offered greyed on this screen";
+    EXPECT_TRUE(bridge.interactable("Canvas/ImportWindow/AreaPart/AreaTypeButtons/OutlineButton"))
+        << "an imported area can become a field boundary";
     Shot("geo-import-window");
     ExpectAllControlsBound("MainScene, import window");
     Tap("Canvas/ImportWindow/Buttons/CancelButton");
