@@ -29,5 +29,16 @@ TEST(IconFontTest, TheInstalledFontHasTheDeviceGlyphs) {
         EXPECT_TRUE(metrics.inFontUcs4(glyph)) << std::hex << static_cast<unsigned>(glyph);
 }
 
+TEST(IconFontTest, TheInstalledFontHasTheFieldListMarks) {
+    const QString path = QString::fromUtf8(FrontendApp::iconFontPath);
+    if (!QFileInfo::exists(path)) GTEST_SKIP() << "fonts-material-design-icons-iconfont is not installed";
+    const QString family = FrontendApp::LoadIconFont(path);
+    ASSERT_FALSE(family.isEmpty());
+    const QFontMetrics metrics{QFont(family)};
+    // lock, lock_open, fence (the boundary mark), push_pin, location_off.
+    for (char32_t glyph : {0xe897u, 0xe898u, 0xf1f2u, 0xf10du, 0xe62du})
+        EXPECT_TRUE(metrics.inFontUcs4(glyph)) << std::hex << static_cast<unsigned>(glyph);
+}
+
 }  // namespace
 }  // namespace tarvisk::frontend

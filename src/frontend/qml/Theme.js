@@ -55,7 +55,10 @@ var looks = {
     "lock": [darkMain, 0xe897, "L"],                          // lock
     "lock_open": [darkMain, 0xe898, "U"],                     // lock_open
     "push_pin": [darkMain, 0xf10d, "P"],                      // push_pin
-    "push_pin_off": [darkMain, 0xe62d, "O"]                   // location_off
+    "push_pin_off": [darkMain, 0xe62d, "O"],                  // location_off
+    "padlock_locked": [darkMain, 0xe897, "L"],                // lock
+    "padlock_unlocked": [darkMain, 0xe898, "U"],              // lock_open
+    "field_boundary": [ok, 0xf1f2, "B"]                       // fence
 }
 
 // The connectivity sprites "connectivity_<device>_on|off" draw the device's glyph.
