@@ -70,6 +70,7 @@ TEST_F(CoverageAgainstSimulator, SecondPassSwitchesOffOverTheFirstCountsTheOverl
     // First pass, northwards, recorded from 10 m to 70 m.
     Coverage().StartCultivation();
     const double start1 = North();
+    const double start1East = Sim().truePose.x;
     ASSERT_TRUE(RunUntil([&] { return North() > 70.0; }, 40.0));
     Coverage().StopCultivation();
     const double driven1 = North() - start1;
@@ -124,10 +125,13 @@ TEST_F(CoverageAgainstSimulator, SecondPassSwitchesOffOverTheFirstCountsTheOverl
         EXPECT_EQ(records[i].totalArea, (*saved->cultivationList)[i].totalArea);
     }
 
-    // The restored strips are what the sections see: driving the first pass again, every one is off.
-    ASSERT_TRUE(RunUntil([&] { return Positioned() && HeadingNorth() && North() > 35.0; }, 40.0));
-    const std::vector<bool> again = Sections();
-    EXPECT_TRUE(std::none_of(again.begin(), again.end(), [](bool on) { return on; }));
+    // The restored strips are ground the sections see as done: along the first pass's track nothing is
+    // left to work, beside both passes all is.
+    for (double z = 15.0; z <= 65.0; z += 5.0) {
+        EXPECT_FALSE(Coverage().IsWorkable(static_cast<float>(start1East), static_cast<float>(z))) << "at " << z;
+        EXPECT_TRUE(Coverage().IsWorkable(static_cast<float>(start1East - 20.0), static_cast<float>(z))) << "at " << z;
+    }
+    ASSERT_TRUE(RunUntil([&] { return Positioned() && North() > 35.0; }, 40.0));
     EXPECT_EQ(Coverage().GetCultivatedArea(), total) << "nothing recorded while not switched on";
 }
 
