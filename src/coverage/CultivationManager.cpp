@@ -46,6 +46,7 @@ std::uint64_t CultivationManager::JumpCount() const { return vehicle ? vehicle->
 
 void CultivationManager::StartCultivation() {
     TakeCurrentPose();
+    lastWorkable.clear();
     cultivateActive = true;
     CreateNewCultivationObj();
 }
@@ -125,6 +126,7 @@ void CultivationManager::RecordStep(Vector3 rightEdge, Vector3 leftEdge, Vector3
     if (jumpCount != seenJumps || !cultivateActive) {
         // Nothing lies between the edges before a jump and after it: start again where the implement is.
         seenJumps = jumpCount;
+        lastWorkable.clear();
         if (cultivateActive) {
             prevEdges = newEdges;
             prevRealPos = realPos;
@@ -167,23 +169,56 @@ void CultivationManager::UpdateArea(const std::array<Vector3, 2>& newEdges, Vect
     const float gain = SlopeGain(prevRealPos, realPos);
     // Counted, not decremented by 0.01 per point, so that 75 of 100 points are exactly 0.75.
     int workable = 0;
-    std::vector<float> continuity;
+    // Whole pieces of strip from line to line, merged across neighbouring points; where a point changed
+    // between the two lines (the field's edge, an exclusion, earlier coverage), its piece starts or ends
+    // where the change lies, so the strip meets the edge instead of stopping up to a step short of it or
+    // reaching a step beyond it.
+    std::vector<CultivationObject::Piece> pieces;
+    const bool known = lastWorkable.size() == static_cast<std::size_t>(overlapPrecisionPoints);
+    if (!known) lastWorkable.assign(static_cast<std::size_t>(overlapPrecisionPoints), 0);
     for (int i = 0; i < overlapPrecisionPoints; ++i) {
         const float t = static_cast<float>(i) * 0.01f + 0.005f;
         const Vector3 p = newEdges[0] + (newEdges[1] - newEdges[0]) * t;
-        if (!IsWorkable(p.x, p.z)) continue;
-        ++workable;
-        if (!continuity.empty() && std::fabs(continuity.back() - (t - 0.005f)) < 1e-5f)
-            continuity.back() = t + 0.005f;
-        else {
-            continuity.push_back(t - 0.005f);
-            continuity.push_back(t + 0.005f);
+        const bool now = IsWorkable(p.x, p.z);
+        const bool before = known ? lastWorkable[static_cast<std::size_t>(i)] != 0 : now;
+        lastWorkable[static_cast<std::size_t>(i)] = now ? 1 : 0;
+        if (now) ++workable;
+        if (!now && !before) continue;
+        CultivationObject::Piece piece{t - 0.005f, t + 0.005f, 0.0f, 1.0f};
+        if (now != before) {
+            const Vector3 q = prevEdges[0] + (prevEdges[1] - prevEdges[0]) * t;
+            const float at = Crossing(q, p, now);
+            // Nothing workable found between the lines (driving back over one's own strip): no piece.
+            if (now ? at >= 1.0f : at <= 0.0f) continue;
+            (now ? piece.from : piece.to) = at;
         }
+        CultivationObject::Piece* last = pieces.empty() ? nullptr : &pieces.back();
+        const bool whole = piece.from == 0.0f && piece.to == 1.0f;
+        if (last && whole && last->from == 0.0f && last->to == 1.0f && std::fabs(last->b - piece.a) < 1e-5f)
+            last->b = piece.b;
+        else
+            pieces.push_back(piece);
     }
     workEfficacy = static_cast<float>(workable) / static_cast<float>(overlapPrecisionPoints);
-    cultivationList.back()->UpdateArea(prevEdges, newEdges, gain, continuity);
+    cultivationList.back()->UpdateArea(prevEdges, newEdges, gain, std::span<const CultivationObject::Piece>(pieces));
     prevRealPos = realPos;
     prevEdges = newEdges;
+}
+
+float CultivationManager::Crossing(Vector3 from, Vector3 to, bool workableAtNew) const {
+    // The previous line itself is covered by the last strip, so only points strictly between are asked.
+    // 1 (entry) or 0 (exit) when no point between was found on the workable side.
+    float lo = 0.0f, hi = 1.0f;
+    for (int step = 0; step < crossingSteps; ++step) {
+        const float mid = 0.5f * (lo + hi);
+        const Vector3 m = from + (to - from) * mid;
+        if (IsWorkable(m.x, m.z) == workableAtNew)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    // The workable side of the crossing, so that no piece reaches over ground that is not.
+    return workableAtNew ? hi : lo;
 }
 
 }  // namespace tarvisk

@@ -38,6 +38,8 @@ public:
     static constexpr float restartHighLimit = 0.75f;
     // The workable test casts from above every surface.
     static constexpr float rayHeight = 10.0f;
+    // Halvings that place a crossing between two edge lines: 0.36 m of travel to under 6 mm.
+    static constexpr int crossingSteps = 6;
 
     // Source of the edges and the real position; may be missing (a viewed work records nothing).
     Actuator* actuator = nullptr;
@@ -81,7 +83,15 @@ private:
     void TakeCurrentPose();
     std::uint64_t JumpCount() const;
 
+    // Where the field's edge, an exclusion or earlier coverage crosses between the previous and the new
+    // edge line at one point across the implement: the fraction of the way (0 the previous line, 1 the
+    // new) at which the point becomes workable (`workableAtNew`) or stops being so, on its workable side.
+    float Crossing(Vector3 from, Vector3 to, bool workableAtNew) const;
+
     std::uint64_t seenJumps = 0;
+    // Whether each point across the new edge line was workable when the last strip was laid; empty
+    // before the first strip of a recording.
+    std::vector<std::uint8_t> lastWorkable;
 };
 
 }  // namespace tarvisk

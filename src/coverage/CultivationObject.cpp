@@ -57,12 +57,21 @@ void CultivationObject::SetDetails() {
 
 float CultivationObject::UpdateArea(std::span<const Vector3, 2> prevEdges, std::span<const Vector3, 2> newEdges,
                                     float gain, std::span<const float> continuity) {
+    std::vector<Piece> pieces;
+    for (std::size_t i = 0; i + 1 < continuity.size(); i += 2) pieces.push_back({continuity[i], continuity[i + 1]});
+    return UpdateArea(prevEdges, newEdges, gain, std::span<const Piece>(pieces));
+}
+
+float CultivationObject::UpdateArea(std::span<const Vector3, 2> prevEdges, std::span<const Vector3, 2> newEdges,
+                                    float gain, std::span<const Piece> pieces) {
     float s = 0.0f;
-    for (std::size_t i = 0; i + 1 < continuity.size(); i += 2) {
-        const float a = continuity[i];
-        const float b = continuity[i + 1];
-        s += AddNewSurface(Vector3::Lerp(prevEdges[0], prevEdges[1], a), Vector3::Lerp(prevEdges[0], prevEdges[1], b),
-                           Vector3::Lerp(newEdges[0], newEdges[1], a), Vector3::Lerp(newEdges[0], newEdges[1], b));
+    for (const Piece& piece : pieces) {
+        const Vector3 prevA = Vector3::Lerp(prevEdges[0], prevEdges[1], piece.a);
+        const Vector3 prevB = Vector3::Lerp(prevEdges[0], prevEdges[1], piece.b);
+        const Vector3 newA = Vector3::Lerp(newEdges[0], newEdges[1], piece.a);
+        const Vector3 newB = Vector3::Lerp(newEdges[0], newEdges[1], piece.b);
+        s += AddNewSurface(Vector3::Lerp(prevA, newA, piece.from), Vector3::Lerp(prevB, newB, piece.from),
+                           Vector3::Lerp(prevA, newA, piece.to), Vector3::Lerp(prevB, newB, piece.to));
     }
     totalArea += s * gain;
     if (s != 0.0f) {

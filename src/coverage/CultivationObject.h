@@ -58,6 +58,15 @@ public:
     // (before `gain`, which is applied to totalArea).
     float UpdateArea(std::span<const Vector3, 2> prevEdges, std::span<const Vector3, 2> newEdges, float gain,
                      std::span<const float> continuity);
+    // A piece of strip across the edge line from `a` to `b` (fractions as above) that starts and ends
+    // part of the way from the previous edge line to the new one (`from`, `to`: 0 the previous, 1 the
+    // new), where the field's edge, an exclusion or earlier coverage crosses between them.
+    struct Piece {
+        float a = 0.0f, b = 0.0f;
+        float from = 0.0f, to = 1.0f;
+    };
+    float UpdateArea(std::span<const Vector3, 2> prevEdges, std::span<const Vector3, 2> newEdges, float gain,
+                     std::span<const Piece> pieces);
     // Two triangles from the previous to the new edge segment; their horizontal area.
     float AddNewSurface(Vector3 prevA, Vector3 prevB, Vector3 newA, Vector3 newB);
     void AddPathPoint(std::span<const Vector3, 2> edges);

@@ -112,6 +112,28 @@ INSTANTIATE_TEST_SUITE_P(
                       DriveCase{"OutsideTheBoundary", false, false, 0.0f, 0.0f, 0.0f}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The strip meets the field's edge and an exclusion where they lie, not up to a 0.3 m step beyond or
+// short of them: a 6 m implement driven north in 0.37 m steps across a boundary from z = 10.1 to 40.05,
+// with an exclusion from 20.02 to 25.01 in its way, covers the field's 6 m × 24.96 m.
+TEST_F(CultivationField, TheStripStartsAndEndsAtTheEdgesItCrosses) {
+    Surface("FieldBoundary", -100, 100, 10.1f, 40.05f, -0.05f);
+    Surface("ExcludedArea", -100, 100, 20.02f, 25.01f, 0.06f);
+    Start(0.0f);
+    Drive(0.0f, 50.0f, 0.37f);
+    const float expected = 6.0f * ((40.05f - 10.1f) - (25.01f - 20.02f));
+    EXPECT_NEAR(manager->GetCultivatedArea(), expected, 6.0f * 0.03f) << "within 1.5 cm at each of four edges";
+    // Rays just inside each edge find a strip, rays just outside none.
+    for (const auto& [z, covered] : std::vector<std::pair<float, bool>>{
+             {10.08f, false}, {10.12f, true}, {20.0f, true}, {20.04f, false}, {24.99f, false}, {25.03f, true},
+             {40.03f, true}, {40.07f, false}}) {
+        bool strip = false;
+        for (const auto& h : eng.physics().RaycastAll(engine::Ray({0.5f, 10.0f, z}, {0, -1, 0}), 100.0f,
+                                                      engine::PhysicsWorld::DefaultRaycastLayers))
+            strip = strip || (h.collider && h.collider->tag() == "Cultivation");
+        EXPECT_EQ(strip, covered) << "at z = " << z;
+    }
+}
+
 TEST_F(CultivationField, DrivingBackOverTheStripAddsNothingAndSplitsOnce) {
     Boundary();
     Start();
