@@ -252,6 +252,10 @@ void ControlsBridge::pointerDown(const QString& path) {
     if (auto* button = dynamic_cast<engine::Button*>(Find(path))) button->PointerDown();
 }
 
+void ControlsBridge::fingers(const QString& path, int count, qreal distance) {
+    if (auto* button = dynamic_cast<engine::Button*>(Find(path))) button->Fingers(count, static_cast<float>(distance));
+}
+
 void ControlsBridge::pointerUp(const QString& path) {
     if (auto* button = dynamic_cast<engine::Button*>(Find(path))) button->PointerUp();
 }

@@ -83,6 +83,8 @@ public:
     Q_INVOKABLE void pointerDown(const QString& path);
     Q_INVOKABLE void pointerUp(const QString& path);
     Q_INVOKABLE void pointerExit(const QString& path);
+    // Fingers on a button: how many, and the distance between the first two in window pixels.
+    Q_INVOKABLE void fingers(const QString& path, int count, qreal distance);
     // The user's edit of an InputField (its whole new text), and confirming it (Enter).
     Q_INVOKABLE bool type(const QString& path, const QString& text);
     Q_INVOKABLE bool endEdit(const QString& path);

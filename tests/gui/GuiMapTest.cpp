@@ -5,6 +5,7 @@
 #include "mapview/panels/Minimap.h"
 
 #include <QColor>
+#include <QPointingDevice>
 
 namespace tarvisk::frontend {
 namespace {
@@ -73,6 +74,22 @@ TEST_F(GuiFlow, TheMapStripPutsTheDemoMapUnderTheWorkAndShowsTheMinimap) {
     ASSERT_TRUE(WaitFor([&] { return !work->Map().minimap->centerOnVehicle; }, 5000)) << "the drag did not reach the map";
     Tap("Canvas/Minimap/CenterButton");
     ASSERT_TRUE(WaitFor([&] { return work->Map().minimap->centerOnVehicle; }, 5000));
+
+    // Two fingers moving apart on the minimap zoom it in.
+    ASSERT_NE(work->Map().minimap->map, nullptr);
+    const float zoomBefore = work->Map().minimap->map->Zoom();
+    static QPointingDevice* const touchScreen = QTest::createTouchDevice();
+    const QPoint middle = box.center().toPoint();
+    QTest::touchEvent(window, touchScreen).press(0, middle - QPoint(30, 0)).press(1, middle + QPoint(30, 0));
+    for (int step = 1; step <= 5; ++step) {
+        QTest::touchEvent(window, touchScreen)
+            .move(0, middle - QPoint(30 + 12 * step, 0))
+            .move(1, middle + QPoint(30 + 12 * step, 0));
+        QTest::qWait(40);
+    }
+    QTest::touchEvent(window, touchScreen).release(0, middle - QPoint(90, 0)).release(1, middle + QPoint(90, 0));
+    EXPECT_TRUE(WaitFor([&] { return work->Map().minimap->map->Zoom() > zoomBefore + 0.1f; }, 5000))
+        << "the pinch did not zoom the minimap: " << zoomBefore << " → " << work->Map().minimap->map->Zoom();
 
     // The strip closes again from the bar's button; the maps stay on.
     Tap("Canvas/MainBar/MapLayersButton");

@@ -112,6 +112,20 @@ INSTANTIATE_TEST_SUITE_P(Gestures, MapCanvasGesture,
                                            GestureCase{Gesture::Pinch, 0, true},
                                            GestureCase{Gesture::DragThenTap, 1, false}));
 
+// Two fingers on the map area, as the front end reports them, zoom by 0.002 a pixel of their distance.
+TEST_F(MapCanvasManagerTest, TwoFingersOnTheMapAreaZoomItByTheirDistance) {
+    auto& area = eng.controls().Get<engine::Button>("Canvas/Minimap/MapArea");
+    const float zoom = map->Zoom();
+    area.Fingers(2, 100.0f);
+    area.Fingers(2, 160.0f);
+    EXPECT_NEAR(map->Zoom(), zoom + 60.0f * canvas->fingerZoomFactor, 1e-4f);
+    area.Fingers(0, 0.0f);
+    area.Fingers(2, 300.0f);  // a new pinch starts from where its fingers land
+    EXPECT_NEAR(map->Zoom(), zoom + 60.0f * canvas->fingerZoomFactor, 1e-4f);
+    area.Fingers(2, 250.0f);
+    EXPECT_NEAR(map->Zoom(), zoom + 10.0f * canvas->fingerZoomFactor, 1e-4f);
+}
+
 TEST_F(MapCanvasManagerTest, ATapReportsThePlaceUnderTheFinger) {
     // 32 pixels right of the centre at zoom 16: 32 × 2.388 m × cos(latitude) east.
     const Vector2 centre = MapCanvasManager::smallSize * 0.5f;

@@ -26,6 +26,8 @@ void Button::PointerUp() { onPointerUp.Invoke(); }
 
 void Button::PointerExit() { onPointerExit.Invoke(); }
 
+void Button::Fingers(int count, float distance) { onFingers.Invoke(count, distance); }
+
 void Button::SetSprite(std::string sprite) {
     if (sprite_ == sprite) return;
     sprite_ = std::move(sprite);

@@ -25,6 +25,9 @@ public:
     bool PointerDown();
     void PointerUp();
     void PointerExit();
+    // Fingers on the button as the front end sees them: how many touch it and, with two or more, the
+    // distance between the first two in screen pixels; 0 fingers when the last one lifts.
+    void Fingers(int count, float distance);
 
     const std::string& sprite() const { return sprite_; }
     void SetSprite(std::string sprite);
@@ -34,6 +37,7 @@ public:
     ListenerList<> onPointerDown;
     ListenerList<> onPointerUp;
     ListenerList<> onPointerExit;
+    ListenerList<int, float> onFingers;
 
 private:
     std::string sprite_;

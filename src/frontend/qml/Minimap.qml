@@ -52,6 +52,26 @@ Item {
             property bool pointerShown: minimap.rev, bridge.visible(area + "/Pointer")
         }
 
+        // Two fingers zoom the map: their distance in window pixels goes to the core as they move.
+        MultiPointTouchArea {
+            readonly property string area: minimap.path + "/MapArea"
+            anchors.fill: parent
+            mouseEnabled: false
+            minimumTouchPoints: 2
+            maximumTouchPoints: 2
+            touchPoints: [ TouchPoint { id: first }, TouchPoint { id: second } ]
+            function report() {
+                if (!first.pressed || !second.pressed) { bridge.fingers(area, 0, 0); return }
+                const a = mapToItem(null, first.x, first.y)
+                const b = mapToItem(null, second.x, second.y)
+                bridge.fingers(area, 2, Math.hypot(a.x - b.x, a.y - b.y))
+            }
+            onPressed: report()
+            onUpdated: report()
+            onReleased: report()
+            onCanceled: bridge.fingers(area, 0, 0)
+        }
+
         Column {
             anchors { right: parent.right; top: parent.top; margins: 6 }
             spacing: 6

@@ -84,6 +84,8 @@ MapCanvasManager::MapCanvasManager(engine::Control& parent, std::string panelNam
         lastDragPointer = pointer->localPosition();
         OnPointerDown(lastDragPointer);
     });
+    // A pinch on the map zooms it.
+    mapArea->onFingers.AddListener([this](int count, float distance) { FingerZoom(count, distance); });
     mapArea->onPointerUp.AddListener([this] {
         if (!pressed) return;
         const engine::Vector2 at = pointer->localPosition();
