@@ -120,6 +120,23 @@ std::shared_ptr<const CoordinateTransform> ProjectionHelper::BuildTransformation
     return transform;
 }
 
+std::shared_ptr<const CoordinateTransform> ProjectionHelper::BuildTransformationToUTM(std::int32_t zone, bool north) {
+    if (zone < 1 || zone > 60) return nullptr;
+    const std::string target = "EPSG:" + std::to_string((north ? 32600 : 32700) + zone);
+    std::shared_ptr<CoordinateTransform> result(new CoordinateTransform());
+    result->handles = std::make_unique<CoordinateTransform::Handles>();
+    Context& c = result->handles->context;
+    Pj raw(c.ctx ? proj_create_crs_to_crs(c.ctx, "EPSG:4326", target.c_str(), nullptr) : nullptr);
+    // Longitude first on the way in, easting first on the way out, whatever the systems' own order.
+    PJ* normalised = raw.p ? proj_normalize_for_visualization(c.ctx, raw.p) : nullptr;
+    if (!normalised) {
+        engine::Log::Warning("Coordinate system not supported: " + target);
+        return nullptr;
+    }
+    result->handles->transform = normalised;
+    return result;
+}
+
 std::optional<std::string> ProjectionHelper::ToEsriWkt(std::string_view definition) {
     Context c;
     if (!c.ctx) return std::nullopt;

@@ -4,6 +4,7 @@
 #include "geo/GeoFile.h"
 #include "geo/GeoFrame.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,10 @@ public:
     // The same failure as a message, for callers that report it themselves; nothing on success.
     static std::shared_ptr<const CoordinateTransform> TryBuildTransformationToWgs84(std::string_view prjText,
                                                                                    std::string& error);
+    // WGS 84 geographic → WGS 84 / UTM of `zone` (1–60), in its northern form when `north` (no false
+    // northing, so a southern northing is negative, as the work frame keeps it); none for a zone out of
+    // range or when PROJ cannot build it (logged as "Coordinate system not supported: ").
+    static std::shared_ptr<const CoordinateTransform> BuildTransformationToUTM(std::int32_t zone, bool north);
     // The definition as ESRI WKT (what a .prj holds), or none when PROJ cannot read it.
     static std::optional<std::string> ToEsriWkt(std::string_view definition);
 

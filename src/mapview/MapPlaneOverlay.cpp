@@ -9,7 +9,7 @@
 #include "engine/scene/MeshRenderer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
-#include "mapview/MapUtmProjection.h"
+#include "geo/ProjectionHelper.h"
 
 #include <cmath>
 #include <limits>
@@ -60,7 +60,7 @@ void MapPlaneOverlay::SetUtm(const std::optional<SerializableUtmObject>& newUtm)
         return;
     }
     frame.emplace(*newUtm);
-    latLonToUtm = MapUtmProjection::Build(newUtm->UtmZone);
+    latLonToUtm = ProjectionHelper::BuildTransformationToUTM(newUtm->UtmZone, true);
 }
 
 void MapPlaneOverlay::SetActive(bool active) {
@@ -192,7 +192,7 @@ void MapPlaneOverlay::WarpTileFromOriginals(std::int64_t tileId) {
     if (!object.mesh || stored->second.empty()) return;
     const std::vector<engine::Vector3>& originals = stored->second;
 
-    std::vector<MapUtmProjection::Point> grid;
+    std::vector<GeoCoordinate> grid;
     grid.reserve(originals.size());
     for (const engine::Vector3& v : originals) {
         const engine::LatLon location = map->WorldToLatLon(object.position + v);

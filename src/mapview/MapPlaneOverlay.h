@@ -22,7 +22,7 @@ class MeshRenderer;
 class Node;
 }  // namespace engine
 
-class MapUtmProjection;
+class CoordinateTransform;
 
 // The map tiles laid flat just under the field, each tile's mesh bent into the work frame so that the
 // picture lines up with the work (UTM of the work's zone, turned by the origin's convergence). The map
@@ -72,7 +72,7 @@ public:
     engine::Node* mapParent = nullptr;
     engine::Node* mapNode = nullptr;
     std::optional<GeoFrame> frame;
-    std::shared_ptr<const MapUtmProjection> latLonToUtm;
+    std::shared_ptr<const CoordinateTransform> latLonToUtm;
     bool mapInitialized = false;
     bool overlayActive = false;
     engine::Vector3 prevCenter;

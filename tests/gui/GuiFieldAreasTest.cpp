@@ -19,9 +19,10 @@ TEST_F(GuiFlow, AnAreaTappedOutOnTheMapBecomesTheFieldBoundary) {
     ASSERT_TRUE(WaitFor([&] { return Item("Canvas/AreaOutlineCatchModal") != nullptr; }));
     EXPECT_EQ(Item("Canvas/MainBar"), nullptr) << "the main bar steps aside while corners are tapped";
 
-    // Four corners on the open map, left of the card and below it.
+    // Four corners on the open map, below the card, clear of the map buttons on the left and of the
+    // feature strip above them, which steps aside with the main bar a frame or two later.
     AreaOutlinePanel& panel = *work->GetAreaOutlinePanel();
-    const QPoint corners[] = {{70, 500}, {300, 500}, {300, 720}, {70, 720}};
+    const QPoint corners[] = {{210, 480}, {440, 480}, {440, 720}, {210, 720}};
     for (const QPoint& at : corners) {
         const std::size_t before = panel.editableOutline ? panel.editableOutline->GetPoints().size() : 0;
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
