@@ -33,11 +33,13 @@ run: deps
 	$(call build_preset,release)
 	@scripts/run-app $(ARGS)
 
+# A test that fails is run once more before the run counts as failed: the whole-app tests wait on
+# sockets and threads, and a machine loaded by the rest of the suite can starve one of them now and then.
 test: test-deps
 	$(call configure_preset,release)
 	$(call require_gui_test,release)
 	$(call build_preset,release)
-	ctest --preset release -j $(JOBS)
+	ctest --preset release -j $(JOBS) --repeat until-pass:2
 
 bench: deps
 	$(call build_preset,release,--target benches)

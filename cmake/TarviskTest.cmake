@@ -38,11 +38,16 @@ function(_tarvisk_test_program name label)
     TARVISK_RESOURCE_DIR="${TARVISK_RESOURCE_DIR}"
     TARVISK_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     TARVISK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # A whole-app test runs the app, its link threads and the simulated backend: two of ctest's jobs.
+  set(processors 1)
+  if(label STREQUAL "e2e")
+    set(processors 2)
+  endif()
   # Suites named Interop* are labelled interop wherever they live.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     TEST_FILTER "-Interop*"
-    PROPERTIES LABELS ${label}
+    PROPERTIES LABELS ${label} PROCESSORS ${processors}
     DISCOVERY_TIMEOUT 60)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
