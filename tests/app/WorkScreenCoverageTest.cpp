@@ -15,6 +15,7 @@
 #include "engine/controls/Text.h"
 #include "engine/io/DataDirectory.h"
 #include "engine/io/TempDirectory.h"
+#include "WorkScreenTestBase.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/time/ManualClock.h"
@@ -34,28 +35,11 @@ namespace {
 
 using engine::Vector3;
 
-std::int32_t ClosedPort() {
-    asio::io_context io;
-    asio::ip::tcp::acceptor a(io, asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), 0));
-    return a.local_endpoint().port();
-}
-
-class WorkScreenCoverage : public ::testing::Test {
+class WorkScreenCoverage : public WorkScreenTestBase {
 protected:
-    void SetUp() override {
-        consoleWasEnabled = engine::Log::IsConsoleEnabled();
-        engine::Log::SetConsoleEnabled(false);
-        settings.Start();
-        options.tcpPort = ClosedPort();
-        options.udpPort = 0;
-    }
-    void TearDown() override {
-        screen.reset();
-        engine::Log::SetConsoleEnabled(consoleWasEnabled);
-    }
+    WorkScreenCoverage() : WorkScreenTestBase("tarvisk-workscreen-coverage-") {}
     WorkScreen& Make() {
-        screen = std::make_unique<WorkScreen>(eng, settings, data, options);
-        screen->Build();
+        NewScreen().Build();
         Frames(2);
         bar = eng.scene().Find(std::string(WorkScreen::rootName) + "/Bars")->GetComponent<MainBar>();
         return *screen;
@@ -76,14 +60,6 @@ protected:
         return eng.controls().Get<engine::Text>(std::string("Canvas/MainBar/") + name).text();
     }
 
-    bool consoleWasEnabled = true;
-    engine::ManualClock clock;
-    engine::Engine eng{clock, 1};
-    engine::TempDirectory folder{"tarvisk-workscreen-coverage-"};
-    engine::DataDirectory data{folder.Path()};
-    Settings settings{data};
-    WorkScreen::Options options;
-    std::unique_ptr<WorkScreen> screen;
     MainBar* bar = nullptr;
     float north = 0.0f;
 };

@@ -10,6 +10,7 @@
 #include "engine/controls/ControlTree.h"
 #include "engine/io/DataDirectory.h"
 #include "engine/io/TempDirectory.h"
+#include "WorkScreenTestBase.h"
 #include "engine/log/Log.h"
 #include "engine/time/ManualClock.h"
 #include "field/panels/PointsPanel.h"
@@ -22,40 +23,18 @@
 namespace tarvisk::testing {
 namespace {
 
-std::int32_t ClosedPort() {
-    asio::io_context io;
-    asio::ip::tcp::acceptor a(io, asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), 0));
-    return a.local_endpoint().port();
-}
-
 // The work screen's import and export panels behind the main bar's buttons.
-class WorkScreenGeoTest : public ::testing::Test {
+class WorkScreenGeoTest : public WorkScreenTestBase {
 protected:
+    WorkScreenGeoTest() : WorkScreenTestBase("tarvisk-workscreen-geo-") {}
     void SetUp() override {
-        consoleWasEnabled = engine::Log::IsConsoleEnabled();
-        engine::Log::SetConsoleEnabled(false);
-        settings.Start();
-        options.tcpPort = ClosedPort();
-        options.udpPort = 0;
-        screen = std::make_unique<WorkScreen>(eng, settings, data, options);
-        screen->Build();
-    }
-    void TearDown() override {
-        screen.reset();
-        engine::Log::SetConsoleEnabled(consoleWasEnabled);
+        WorkScreenTestBase::SetUp();
+        NewScreen().Build();
     }
     void Press(const std::string& button) {
         ASSERT_TRUE(eng.controls().Get<engine::Button>("Canvas/MainBar/" + button).Press()) << button;
     }
 
-    bool consoleWasEnabled = true;
-    engine::ManualClock clock;
-    engine::Engine eng{clock, 1};
-    engine::TempDirectory folder{"tarvisk-workscreen-geo-"};
-    engine::DataDirectory data{folder.Path()};
-    Settings settings{data};
-    WorkScreen::Options options;
-    std::unique_ptr<WorkScreen> screen;
 };
 
 TEST_F(WorkScreenGeoTest, ThePanelsAreWiredToTheWorkAndOpenOneAtATimeOnTheRight) {

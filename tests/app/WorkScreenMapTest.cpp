@@ -9,6 +9,7 @@
 #include "engine/controls/Button.h"
 #include "engine/io/DataDirectory.h"
 #include "engine/io/TempDirectory.h"
+#include "WorkScreenTestBase.h"
 #include "engine/log/Log.h"
 #include "engine/log/LogCapture.h"
 #include "engine/time/ManualClock.h"
@@ -24,28 +25,11 @@
 namespace tarvisk::testing {
 namespace {
 
-std::int32_t ClosedPort() {
-    asio::io_context io;
-    asio::ip::tcp::acceptor a(io, asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), 0));
-    return a.local_endpoint().port();
-}
-
-class WorkScreenMapTest : public ::testing::Test {
+class WorkScreenMapTest : public WorkScreenTestBase {
 protected:
-    void SetUp() override {
-        consoleWasEnabled = engine::Log::IsConsoleEnabled();
-        engine::Log::SetConsoleEnabled(false);
-        settings.Start();
-        options.tcpPort = ClosedPort();
-        options.udpPort = 0;
-    }
-    void TearDown() override {
-        screen.reset();
-        engine::Log::SetConsoleEnabled(consoleWasEnabled);
-    }
+    WorkScreenMapTest() : WorkScreenTestBase("tarvisk-workscreen-map-") {}
     WorkScreen& Make() {
-        screen = std::make_unique<WorkScreen>(eng, settings, data, options);
-        screen->Start();
+        NewScreen().Start();
         eng.RunFrame();
         return *screen;
     }
@@ -60,14 +44,6 @@ protected:
         return eng.controls().Get<engine::Button>(std::string("Canvas/MainBar/") + name);
     }
 
-    bool consoleWasEnabled = true;
-    engine::ManualClock clock;
-    engine::Engine eng{clock, 1};
-    engine::TempDirectory folder{"tarvisk-workscreen-map-"};
-    engine::DataDirectory data{folder.Path()};
-    Settings settings{data};
-    WorkScreen::Options options;
-    std::unique_ptr<WorkScreen> screen;
 };
 
 TEST_F(WorkScreenMapTest, TheMapButtonWaitsForTheFrameThenOpensTheStripWhoseButtonsSwitchTheMaps) {

@@ -10,6 +10,7 @@
 #include "engine/controls/Text.h"
 #include "engine/io/DataDirectory.h"
 #include "engine/io/TempDirectory.h"
+#include "WorkScreenTestBase.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Node.h"
@@ -32,39 +33,11 @@
 namespace tarvisk::testing {
 namespace {
 
-// A loopback TCP port nobody listens on: the link's attempts are refused at once.
-std::int32_t ClosedPort() {
-    asio::io_context io;
-    asio::ip::tcp::acceptor a(io, asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), 0));
-    return a.local_endpoint().port();
-}
-
-class WorkScreenComposition : public ::testing::Test {
+class WorkScreenComposition : public WorkScreenTestBase {
 protected:
-    void SetUp() override {
-        consoleWasEnabled = engine::Log::IsConsoleEnabled();
-        engine::Log::SetConsoleEnabled(false);
-        settings.Start();
-        options.tcpPort = ClosedPort();
-        options.udpPort = 0;
-    }
-    void TearDown() override {
-        screen.reset();
-        engine::Log::SetConsoleEnabled(consoleWasEnabled);
-    }
-    WorkScreen& Make() {
-        screen = std::make_unique<WorkScreen>(eng, settings, data, options);
-        return *screen;
-    }
+    WorkScreenComposition() : WorkScreenTestBase("tarvisk-workscreen-") {}
+    WorkScreen& Make() { return NewScreen(); }
 
-    bool consoleWasEnabled = true;
-    engine::ManualClock clock;
-    engine::Engine eng{clock, 1};
-    engine::TempDirectory folder{"tarvisk-workscreen-"};
-    engine::DataDirectory data{folder.Path()};
-    Settings settings{data};
-    WorkScreen::Options options;
-    std::unique_ptr<WorkScreen> screen;
 };
 
 TEST_F(WorkScreenComposition, BuildMakesEveryPartAndWiresIt) {
