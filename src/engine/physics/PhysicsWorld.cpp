@@ -176,6 +176,47 @@ JobHandle PhysicsWorld::ScheduleBatchMultiHit(std::span<const RaycastCommand> co
         dependsOn);
 }
 
+JobHandle PhysicsWorld::ScheduleBatchSuccessive(std::span<const RaycastCommand> commands,
+                                                std::span<RaycastHit* const> slots, int maxHits, float minStep,
+                                                int minCommandsPerJob, JobHandle dependsOn) const {
+    if (maxHits <= 0) throw std::invalid_argument("PhysicsWorld: maxHits must be greater than zero");
+    if (slots.size() < commands.size()) throw std::invalid_argument("PhysicsWorld: fewer slots than commands");
+    if (!(minStep >= 0.0f)) throw std::invalid_argument("PhysicsWorld: minStep must not be negative");
+    std::shared_ptr<const PhysicsSnapshot> snap = CurrentSnapshot();
+    const RaycastCommand* cmds = commands.data();
+    RaycastHit* const* out = slots.data();
+    return jobs_->ScheduleParallelFor(
+        static_cast<int>(commands.size()), std::max(minCommandsPerJob, kMinRaysPerChunk),
+        [snap, cmds, out, maxHits, minStep](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                const RaycastCommand& origin = cmds[i];
+                RaycastHit* hits = out[i];
+                int count = 0;
+                float travelled = 0.0f;
+                Vector3 from = origin.from;
+                float left = origin.distance;
+                Vector3 dir;
+                while (count < maxHits) {
+                    RaycastHit hit;
+                    if (!Prepare(from, origin.direction, left, dir) ||
+                        !snap->Raycast(from, dir, left, origin.layerMask, hit))
+                        break;
+                    RaycastHit& slot = hits[count++] = hit;
+                    slot.distance = travelled + hit.distance;
+                    const float used = slot.distance + minStep;
+                    from = hit.point + origin.direction.normalized() * minStep;
+                    left = origin.distance - used;
+                    travelled = used;
+                    if (!(left > 0.0f)) break;
+                }
+                // Most slots are empty already; reading them is cheaper than writing them all again.
+                for (RaycastHit* h = hits + count; h != hits + maxHits; ++h)
+                    if (h->collider || h->colliderId != 0 || h->triangleIndex != -1) *h = RaycastHit{};
+            }
+        },
+        dependsOn);
+}
+
 std::vector<Joint*> PhysicsWorld::SolveOrder() const {
     // Depth of a joint = how many joints lie between it and an unjointed body; parents come first.
     std::unordered_map<const Joint*, int> depth;
