@@ -9,6 +9,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsSnapshot.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/scene/Mesh.h"
 #include "engine/scene/Node.h"
 
 namespace tarvisk::engine {
@@ -72,8 +73,13 @@ void PhysicsWorld::AddJoint(Joint& j) { joints_.push_back(&j); }
 void PhysicsWorld::RemoveJoint(Joint& j) { joints_.erase(std::remove(joints_.begin(), joints_.end(), &j), joints_.end()); }
 
 std::shared_ptr<const PhysicsSnapshot> PhysicsWorld::CurrentSnapshot() const {
-    // Layers change without notice, and kept meshes may have been edited: check those here, the rest
-    // (moves, activation, rebuilds, registration) raised dirty_.
+    // Kept meshes may have been edited without notice: check them here when any mesh changed since
+    // the last look; the rest (moves, layers, activation, rebuilds, registration) raised dirty_. Many
+    // casts between two changes (the coverage record's hundred tests) then cost no walk of the
+    // colliders each.
+    const std::uint64_t meshEdits = Mesh::EditCount();
+    if (snapshot_ && !dirty_ && meshEdits == meshEditsSeen_ && recorded_.size() == colliders_.size()) return snapshot_;
+    meshEditsSeen_ = meshEdits;
     bool stale = !snapshot_ || recorded_.size() != colliders_.size();
     for (std::size_t i = 0; i < colliders_.size(); ++i) {
         MeshCollider* c = colliders_[i];
@@ -93,7 +99,8 @@ std::shared_ptr<const PhysicsSnapshot> PhysicsWorld::CurrentSnapshot() const {
         if (!c->shape() || c->shape()->empty() || !c->isActiveAndEnabled() || n.destroyed()) continue;
         sources.push_back({c, c->id(), n.layer(), c->shape(), n.localToWorldMatrix()});
     }
-    snapshot_ = std::make_shared<const PhysicsSnapshot>(std::move(sources));
+    // Unchanged colliders keep their entries of the last snapshot, which running batches may still hold.
+    snapshot_ = std::make_shared<const PhysicsSnapshot>(std::move(sources), snapshot_.get());
     dirty_ = false;
     return snapshot_;
 }

@@ -108,6 +108,7 @@ private:
     mutable std::shared_ptr<const PhysicsSnapshot> snapshot_;
     mutable std::vector<Recorded> recorded_;
     mutable bool dirty_ = true;
+    mutable std::uint64_t meshEditsSeen_ = 0;
 };
 
 }  // namespace tarvisk::engine
