@@ -208,10 +208,7 @@ SectionObject::Placement SectionObject::GetPlacement(double now) const {
 }
 
 void SectionObject::LayLine(Vector3 centre) {
-    const Vector3 right = node().right();
-    Vector3 r = right;
-    if (const Vehicle* v = LiveVehicle(); v && v->GetRealPose().time >= 0.0)
-        r = Quaternion::AngleAxis(v->GetRealHeading() - v->node().eulerAngles().y, Vector3::up()) * right;
+    const Vector3 r = lineRight_;
     const Vector3 e1 = centre - r * (sectionWidth / 2);
     const Vector3 d = r * sectionWidth;
     for (int i = 0; i < EfficiencyResolution; ++i) {
@@ -228,6 +225,7 @@ void SectionObject::LayLine(Vector3 centre) {
 void SectionObject::PlanLines(double now, double window) {
     const Placement p = GetPlacement(now);
     window_ = window;
+    lineRight_ = p.right;
     nearCentre_ = p.centre;
     farCentre_ = p.centre + p.forward * (p.speed * static_cast<float>(window));
     crossing_ = false;

@@ -143,7 +143,7 @@ private:
     int CountWorkableRays() const;
     engine::Engine& engine() const;
     const Vehicle* LiveVehicle() const;
-    // Lays the rays along the line at `centre`.
+    // Lays the rays along the line at `centre`, across the planned placement.
     void LayLine(engine::Vector3 centre);
     // At the round's cast: the line now and at the next round, the far one laid.
     void PlanLines(double now, double window);
@@ -159,7 +159,7 @@ private:
     std::weak_ptr<engine::Node> vehicleNode_;
     // The round in flight: lines now and at the next round, the far line's count, and the search for
     // the place where the decision changes (fractions of the way from the near to the far line).
-    engine::Vector3 nearCentre_, farCentre_;
+    engine::Vector3 nearCentre_, farCentre_, lineRight_;
     double window_ = 0.0;
     int farWorkable_ = 0;
     int crossingSteps_ = 0;

@@ -87,6 +87,8 @@ PhysicsSnapshot::PhysicsSnapshot(std::vector<Source> sources, const PhysicsSnaps
         entries_.push_back(MakeEntry(sources[i]));
         changed.push_back(static_cast<std::uint32_t>(i));
     }
+    boxes_.reserve(entries_.size());
+    for (const auto& e : entries_) boxes_.push_back({e->min.x, e->max.x, e->min.z, e->max.z, e->min.y, e->max.y, e->layerBit});
     if (!sameColliders || !ReuseGrid(*previous, changed)) BuildGrid();
 }
 
@@ -199,12 +201,15 @@ void PhysicsSnapshot::Cast(Vector3 o, Vector3 d, float maxDistance, std::uint32_
     if (entries_.empty() || !(maxDistance >= 0.0f)) return;
     if (d.x == 0.0f && d.z == 0.0f) {
         // Sinks order their hits by distance and id, so the order in which candidates come is free.
-        auto testVertical = [&](const Entry& e) {
-            if (!(e.layerBit & mask)) return;
-            if (o.x < e.min.x || o.x > e.max.x || o.z < e.min.z || o.z > e.max.z) return;
+        // The boxes lie side by side, so the candidates that miss cost no look at their entries.
+        auto testVertical = [&](std::uint32_t i) {
+            const Box& b = boxes_[i];
+            if (!(b.layerBit & mask)) return;
+            if (o.x < b.minX || o.x > b.maxX || o.z < b.minZ || o.z > b.maxZ) return;
             float limit = sink.limit();
-            if (d.y < 0.0f ? (e.max.y < o.y - limit || e.min.y > o.y) : (e.min.y > o.y + limit || e.max.y < o.y))
+            if (d.y < 0.0f ? (b.maxY < o.y - limit || b.minY > o.y) : (b.minY > o.y + limit || b.maxY < o.y))
                 return;
+            const Entry& e = *entries_[i];
             float s;
             int tri;
             bool hit;
@@ -212,8 +217,8 @@ void PhysicsSnapshot::Cast(Vector3 o, Vector3 d, float maxDistance, std::uint32_
             if (hit) sink.Add(e, s, tri);
         };
         const Grid& g = *grid_;
-        for (std::uint32_t i : g.wide) testVertical(*entries_[i]);
-        for (std::uint32_t i : stray_) testVertical(*entries_[i]);
+        for (std::uint32_t i : g.wide) testVertical(i);
+        for (std::uint32_t i : stray_) testVertical(i);
         if (!(o.x >= g.minX && o.x <= g.maxX && o.z >= g.minZ && o.z <= g.maxZ)) return;
         int ix = std::min(static_cast<int>((o.x - g.minX) * g.invCellX), g.nx - 1);
         int iz = std::min(static_cast<int>((o.z - g.minZ) * g.invCellZ), g.nz - 1);
@@ -222,7 +227,7 @@ void PhysicsSnapshot::Cast(Vector3 o, Vector3 d, float maxDistance, std::uint32_
         for (std::uint32_t k = g.cellStart[cell], end = g.cellStart[cell + 1]; k < end; ++k) {
             const std::uint32_t i = g.cellEntries[k];
             if (anyStray && strayMark_[i]) continue;
-            testVertical(*entries_[i]);
+            testVertical(i);
         }
         return;
     }

@@ -80,7 +80,14 @@ private:
     // Changed entries that left their cells before the grid is built again.
     static constexpr std::size_t kMaxStray = 8;
 
+    // An entry's world box and layer, for the vertical rays' first test.
+    struct Box {
+        float minX, maxX, minZ, maxZ, minY, maxY;
+        std::uint32_t layerBit;
+    };
+
     std::vector<std::shared_ptr<const Entry>> entries_;
+    std::vector<Box> boxes_;  // entry by entry
     std::shared_ptr<const Grid> grid_;
     // Entries listed in the grid's cells at a place they have left: skipped there, tested on every
     // vertical ray instead (stray_ by index, strayMark_ per entry; both empty when there are none).
