@@ -13,18 +13,6 @@ using engine::RaycastHit;
 
 namespace {
 
-// Per-ray layout of one call. Kept per calling thread and reused: the call waits for its casts, so
-// nothing outlives it.
-struct Scratch {
-    std::vector<RaycastCommand> first;
-    std::vector<RaycastHit*> slots;
-
-    void Resize(std::size_t n) {
-        first.resize(n);
-        slots.resize(n);
-    }
-};
-
 void CheckArguments(std::size_t commands, std::size_t results, int maxHits, float minStep) {
     if (maxHits <= 0) throw std::invalid_argument("maxHits should be greater than zero");
     if (results < commands * static_cast<std::size_t>(maxHits))
@@ -54,17 +42,12 @@ JobHandle RaycastCommandMultihit::ScheduleBatches(engine::PhysicsWorld& physics,
     // The call blocks until its rays are cast anyway; the commands may be written by dependsOn.
     dependsOn.Complete();
 
-    thread_local Scratch scratch;
-    scratch.Resize(total);
-    std::size_t i = 0;
-    for (const Batch& b : batches)
-        for (std::size_t k = 0; k < b.commands.size(); ++k, ++i) {
-            scratch.first[i] = b.commands[k];
-            scratch.slots[i] = b.results.data() + k * static_cast<std::size_t>(maxHits);
-        }
+    std::vector<engine::PhysicsWorld::RayBatch> rays;
+    rays.reserve(batches.size());
+    for (const Batch& b : batches) rays.push_back({b.commands, b.results});
     // Each ray runs its passes one after another in one job: the hits are those of casting every ray
     // once per pass, without waiting for all rays between two passes.
-    JobHandle handle = physics.ScheduleBatchSuccessive(scratch.first, scratch.slots, maxHits, minStep, minCommandsPerJob);
+    JobHandle handle = physics.ScheduleBatchSuccessive(rays, maxHits, minStep, minCommandsPerJob);
     handle.Complete();
     return handle;
 }

@@ -183,21 +183,32 @@ JobHandle PhysicsWorld::ScheduleBatchMultiHit(std::span<const RaycastCommand> co
         dependsOn);
 }
 
-JobHandle PhysicsWorld::ScheduleBatchSuccessive(std::span<const RaycastCommand> commands,
-                                                std::span<RaycastHit* const> slots, int maxHits, float minStep,
+JobHandle PhysicsWorld::ScheduleBatchSuccessive(std::span<const RayBatch> batches, int maxHits, float minStep,
                                                 int minCommandsPerJob, JobHandle dependsOn) const {
     if (maxHits <= 0) throw std::invalid_argument("PhysicsWorld: maxHits must be greater than zero");
-    if (slots.size() < commands.size()) throw std::invalid_argument("PhysicsWorld: fewer slots than commands");
     if (!(minStep >= 0.0f)) throw std::invalid_argument("PhysicsWorld: minStep must not be negative");
+    // The batches as they are now, with the index of each one's first ray.
+    auto layout = std::make_shared<std::pair<std::vector<RayBatch>, std::vector<int>>>();
+    layout->first.assign(batches.begin(), batches.end());
+    int total = 0;
+    for (const RayBatch& b : batches) {
+        if (b.results.size() < b.commands.size() * static_cast<std::size_t>(maxHits))
+            throw std::invalid_argument("PhysicsWorld: results are shorter than commands × maxHits");
+        layout->second.push_back(total);
+        total += static_cast<int>(b.commands.size());
+    }
     std::shared_ptr<const PhysicsSnapshot> snap = CurrentSnapshot();
-    const RaycastCommand* cmds = commands.data();
-    RaycastHit* const* out = slots.data();
     return jobs_->ScheduleParallelFor(
-        static_cast<int>(commands.size()), std::max(minCommandsPerJob, kMinRaysPerChunk),
-        [snap, cmds, out, maxHits, minStep](int begin, int end) {
+        total, std::max(minCommandsPerJob, kMinRaysPerChunk),
+        [snap, layout, maxHits, minStep](int begin, int end) {
+            const std::vector<RayBatch>& all = layout->first;
+            const std::vector<int>& starts = layout->second;
+            std::size_t b = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), begin) - starts.begin()) - 1;
             for (int i = begin; i < end; ++i) {
-                const RaycastCommand& origin = cmds[i];
-                RaycastHit* hits = out[i];
+                while (i - starts[b] >= static_cast<int>(all[b].commands.size())) ++b;
+                const std::size_t k = static_cast<std::size_t>(i - starts[b]);
+                const RaycastCommand& origin = all[b].commands[k];
+                RaycastHit* hits = all[b].results.data() + k * static_cast<std::size_t>(maxHits);
                 int count = 0;
                 float travelled = 0.0f;
                 Vector3 from = origin.from;
