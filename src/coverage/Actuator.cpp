@@ -322,7 +322,9 @@ void Actuator::EvaluateDirection() {
 
 void Actuator::HandOverToSections() {
     const float ahead = aheadDistance.load(std::memory_order_relaxed);
+    Vehicle* carrier = LiveVehicle();
     for (SectionObject* s : sectionObjList) {
+        s->SetVehicle(carrier);
         s->SetMovementDirection(movementDir);
         s->SetAheadDistance(ahead);
     }

@@ -12,7 +12,7 @@ namespace engine {
 class PhysicsWorld;
 }
 
-// Up to maxHits hits per ray, built from the physics world's single-hit batches: every pass casts each
+// Up to maxHits hits per ray, from the physics world's successive-hits batch: every pass casts each
 // ray once and restarts it minStep beyond its hit, so surfaces lying in one plane (touching coverage
 // meshes) are hit once. Ray i's hits go to results[i·maxHits …], nearest first, distances from the ray's
 // origin; every slot it does not fill in this batch is left empty.

@@ -1,6 +1,7 @@
 #include "coverage/SectionObject.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "guidance/Utils.h"
+#include "vehicle/Vehicle.h"
 
 namespace tarvisk {
 
@@ -71,9 +73,6 @@ void SectionRound::Join(Engine& engine, SectionObject& section) {
 void SectionRound::Cast(Engine& engine) {
     cast = true;
     Open().erase(&engine);
-    std::vector<RaycastCommandMultihit::Batch> batches;
-    batches.reserve(sections.size());
-    for (SectionObject* s : sections) batches.push_back({s->raycastCommands, s->raycastHits});
     // Every section is released, even if the cast throws.
     struct Release {
         SectionRound& round;
@@ -81,8 +80,31 @@ void SectionRound::Cast(Engine& engine) {
             for (SectionObject* s : round.sections) s->round_.reset();
         }
     } release{*this};
-    JobHandle handle = RaycastCommandMultihit::ScheduleBatches(engine.physics(), batches, 1, SectionObject::HitsPerRay,
-                                                               {}, SectionObject::MinStep);
+    auto castLines = [&engine](const std::vector<SectionObject*>& which) {
+        std::vector<RaycastCommandMultihit::Batch> batches;
+        batches.reserve(which.size());
+        for (SectionObject* s : which) batches.push_back({s->raycastCommands, s->raycastHits});
+        return RaycastCommandMultihit::ScheduleBatches(engine.physics(), batches, 1, SectionObject::HitsPerRay, {},
+                                                       SectionObject::MinStep);
+    };
+    // Up to the next round's cast, which comes a tenth of a second later at the frame's pace.
+    const double now = engine.clock().Now();
+    const double window = SectionObject::EvaluationPeriod + std::max(0.0f, engine.time().deltaTime);
+    for (SectionObject* s : sections) s->PlanLines(now, window);
+    JobHandle handle = castLines(sections);
+    std::vector<SectionObject*> searching;
+    for (SectionObject* s : sections) {
+        s->farWorkable_ = s->CountWorkableRays();
+        if (s->NeedsCrossing()) searching.push_back(s);
+    }
+    // The sections whose decision changes before the next round halve the interval holding the change
+    // together, step by step.
+    while (!searching.empty()) {
+        for (SectionObject* s : searching) s->LayBisection();
+        castLines(searching);
+        for (SectionObject* s : searching) s->Narrow(s->CountWorkableRays());
+        std::erase_if(searching, [](const SectionObject* s) { return s->crossingSteps_ == 0; });
+    }
     for (SectionObject* s : sections) s->jobHandle = handle;
 }
 
@@ -149,11 +171,46 @@ void SectionObject::GetLookAheadLine(Vector3& e1, Vector3& e2) const {
     e2 = centre + half;
 }
 
-void SectionObject::ScheduleEvaluation() {
-    if (isScheduled || raycastCommands.empty()) return;
-    Vector3 e1, e2;
-    GetLookAheadLine(e1, e2);
-    const Vector3 d = e2 - e1;
+void SectionObject::SetVehicle(const Vehicle* vehicle) {
+    if (vehicle == vehicle_) return;
+    vehicle_ = vehicle;
+    vehicleNode_ = vehicle ? vehicle->node().weak() : std::weak_ptr<Node>{};
+}
+
+const Vehicle* SectionObject::LiveVehicle() const {
+    auto n = vehicleNode_.lock();
+    return n && !n->destroyed() ? vehicle_ : nullptr;
+}
+
+SectionObject::Placement SectionObject::GetPlacement(double now) const {
+    const Node& n = node();
+    Placement p{n.position(), n.forward(), n.right(), 0.0f};
+    float ahead = movementDir * aheadDistance.load(std::memory_order_relaxed);
+    if (const Vehicle* v = LiveVehicle()) {
+        const Vehicle::RealPose real = v->GetRealPose();
+        if (real.time >= 0.0) {
+            // The implement as the drawn vehicle carries it, put on the real pose.
+            const Node& carrier = v->node();
+            const Quaternion turn = Quaternion::AngleAxis(real.heading - carrier.eulerAngles().y, Vector3::up());
+            Vector3 offset = p.centre - carrier.position();
+            offset.y = 0.0f;
+            p.centre = Vector3(real.position.x, p.centre.y, real.position.z) + turn * offset;
+            p.forward = turn * p.forward;
+            p.right = turn * p.right;
+            const Vector3 velocity = v->GetVelocity();
+            p.speed = velocity.x * p.forward.x + velocity.z * p.forward.z;
+            // The travel since the sample came in.
+            ahead += p.speed * static_cast<float>(std::clamp(now - real.time, 0.0, MaxExtrapolation));
+        }
+    }
+    p.centre += p.forward * ahead;
+    return p;
+}
+
+void SectionObject::LayLine(Vector3 centre) {
+    const Vector3 r = lineRight_;
+    const Vector3 e1 = centre - r * (sectionWidth / 2);
+    const Vector3 d = r * sectionWidth;
     for (int i = 0; i < EfficiencyResolution; ++i) {
         const float t = (static_cast<float>(i) + 0.5f) / static_cast<float>(EfficiencyResolution);
         RaycastCommand& c = raycastCommands[static_cast<std::size_t>(i)];
@@ -163,6 +220,50 @@ void SectionObject::ScheduleEvaluation() {
         c.layerMask = PhysicsWorld::DefaultRaycastLayers;
         c.maxHits = 1;
     }
+}
+
+void SectionObject::PlanLines(double now, double window) {
+    const Placement p = GetPlacement(now);
+    window_ = window;
+    lineRight_ = p.right;
+    nearCentre_ = p.centre;
+    farCentre_ = p.centre + p.forward * (p.speed * static_cast<float>(window));
+    crossing_ = false;
+    crossingSteps_ = 0;
+    crossingLo_ = 0.0f;
+    crossingHi_ = 1.0f;
+    // Standing, or under manual control: the line where the section is, decided at once.
+    const float travel = std::fabs(p.speed) * static_cast<float>(window);
+    if (controlMode == ControlMode::automatic && travel > CrossingResolution / 2) {
+        crossingSteps_ = std::clamp(static_cast<int>(std::ceil(std::log2(travel / CrossingResolution))), 1, MaxCrossingSteps);
+        LayLine(farCentre_);
+    } else {
+        farCentre_ = nearCentre_;
+        LayLine(nearCentre_);
+    }
+}
+
+bool SectionObject::NeedsCrossing() {
+    crossing_ = crossingSteps_ > 0 && (farWorkable_ >= sensitivity) != sectionState;
+    return crossing_;
+}
+
+void SectionObject::LayBisection() {
+    crossingMid_ = (crossingLo_ + crossingHi_) / 2;
+    LayLine(Vector3::Lerp(nearCentre_, farCentre_, crossingMid_));
+}
+
+void SectionObject::Narrow(int workable) {
+    // The near line decides as the section does now; the far one otherwise.
+    if ((workable >= sensitivity) == sectionState)
+        crossingLo_ = crossingMid_;
+    else
+        crossingHi_ = crossingMid_;
+    --crossingSteps_;
+}
+
+void SectionObject::ScheduleEvaluation() {
+    if (isScheduled || raycastCommands.empty()) return;
     jobHandle = {};
     SectionRound::Join(engine(), *this);
     isScheduled = true;
@@ -175,17 +276,50 @@ void SectionObject::Update() {
 
 void SectionObject::EvaluateBatch() {
     jobHandle.Complete();
-    const int e = CountWorkableRays();
-    sectionEfficiency = static_cast<float>(e);
-    const bool newState = controlMode == ControlMode::automatic ? e >= sensitivity : manualState == ManualState::active;
-    SetColor(newState ? OnColor : OffColor);
-    if (newState != sectionState) notificationNeeded = true;
     isScheduled = false;
-    sectionState = newState;
+    const int e = farWorkable_;
+    sectionEfficiency = static_cast<float>(e);
+    Engine& eng = engine();
+    // A newer round decides afresh.
+    if (flipTimer.IsValid()) eng.timers().Cancel(flipTimer);
+    flipTimer = {};
+    if (controlMode != ControlMode::automatic) {
+        ApplyState(manualState == ManualState::active);
+        return;
+    }
+    if (!crossing_) {
+        ApplyState(e >= sensitivity);
+        return;
+    }
+    // At the frame nearest the time the line reaches the change.
+    const double at = window_ * (crossingLo_ + crossingHi_) / 2 - eng.time().deltaTime / 2.0;
+    const bool target = !sectionState;
+    if (at <= 0.0) {
+        ApplyState(target);
+        return;
+    }
+    SetColor(sectionState ? OnColor : OffColor);
+    flipTimer = eng.timers().Schedule(this, at, [this, target] {
+        flipTimer = {};
+        if (controlMode != ControlMode::automatic) return;
+        ApplyState(target);
+        // This frame's update has counted its time already.
+        TryNotify();
+    });
+}
+
+void SectionObject::ApplyState(bool state) {
+    SetColor(state ? OnColor : OffColor);
+    if (state != sectionState) notificationNeeded = true;
+    sectionState = state;
 }
 
 void SectionObject::Notify(float deltaTime) {
     timeSinceNotify += deltaTime;
+    TryNotify();
+}
+
+void SectionObject::TryNotify() {
     if (timeSinceNotify > NotificationMinPeriod && notificationNeeded && notifiedState != sectionState) {
         if (listener) listener->OnSectionStateChanged(sectionId, sectionState);
         notificationNeeded = false;
@@ -237,6 +371,7 @@ void SectionObject::OnDestroy() {
     }
     jobHandle.Complete();
     isScheduled = false;
+    flipTimer = {};
     raycastCommands = {};
     raycastHits = {};
     mainBlockMaterial.reset();

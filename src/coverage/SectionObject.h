@@ -24,6 +24,8 @@ class Node;
 class Text;
 }  // namespace engine
 
+class Vehicle;
+
 struct SectionRound;
 
 enum class ControlMode : std::int32_t { manual = 0, automatic = 1 };
@@ -37,9 +39,23 @@ enum class ManualState : std::int32_t { inactive = 0, active = 1 };
 // The sections whose timers fire in one frame cast their rays together, at the start of the next frame
 // and before its updates evaluate them, so that the casts spread over the physics workers.
 //
+// On a vehicle the line is placed from the vehicle's real pose, where the section truly is when its
+// rays are cast: the last sample's place carried forward by the ahead distance (the position's stated
+// lag) and by the travel since the sample came in. The rays go where the line will be at the next
+// round; when that decides otherwise than the present state, the line is moved back and forth in
+// between to find where the decision changes, and the section switches at the frame nearest the time
+// it gets there. So the switching place does not depend on the round's tenth of a second.
+//
 // Main loop only, except aheadDistance, which the position link writes from its worker thread.
 class SectionObject : public engine::Behaviour {
 public:
+    // Where the section's line lies at one moment: centre, unit forward and right on the ground.
+    struct Placement {
+        engine::Vector3 centre, forward, right;
+        // Ground speed along forward, m/s; 0 without a vehicle.
+        float speed = 0.0f;
+    };
+
     static constexpr int HitsPerRay = 10;
     static constexpr int EfficiencyResolution = 100;
     static constexpr float AheadDistanceOffset = 0.01f;
@@ -48,6 +64,11 @@ public:
     // Ray origins lie this high, above every field surface.
     static constexpr float RayHeight = 10.0f;
     static constexpr float MinStep = 0.0001f;
+    // The switching place is searched down to this along the travel.
+    static constexpr float CrossingResolution = 0.02f;
+    static constexpr int MaxCrossingSteps = 6;
+    // A sample older than this is not carried further forward.
+    static constexpr double MaxExtrapolation = 0.3;
 
     static constexpr engine::Color OnColor = engine::Color::blue();
     static constexpr engine::Color OffColor = engine::Color::red();
@@ -73,8 +94,12 @@ public:
     void SetManualState(ManualState state) { manualState = state; }
     void SetColor(engine::Color color);
 
-    // The two ends of the look-ahead line (y at the section's height).
+    // The two ends of the look-ahead line on the drawn implement (y at the section's height).
     void GetLookAheadLine(engine::Vector3& e1, engine::Vector3& e2) const;
+    // The vehicle whose real pose places the line (the implement sets it); null: the drawn pose.
+    void SetVehicle(const Vehicle* vehicle);
+    // The look-ahead line's centre where the section truly is at the clock's `now`.
+    Placement GetPlacement(double now) const;
 
     void Awake() override;
     void Update() override;
@@ -112,10 +137,34 @@ private:
     void ScheduleEvaluation();
     void EvaluateBatch();
     void Notify(float deltaTime);
+    // Reports the state if the quarter second since the last report has passed.
+    void TryNotify();
+    void ApplyState(bool state);
     int CountWorkableRays() const;
     engine::Engine& engine() const;
+    const Vehicle* LiveVehicle() const;
+    // Lays the rays along the line at `centre`, across the planned placement.
+    void LayLine(engine::Vector3 centre);
+    // At the round's cast: the line now and at the next round, the far one laid.
+    void PlanLines(double now, double window);
+    // After the far line's rays: whether the decision changes before the next round.
+    bool NeedsCrossing();
+    // Lays the line halfway through the interval still holding the change.
+    void LayBisection();
+    void Narrow(int workable);
 
     engine::TimerId evaluationTimer;
+    engine::TimerId flipTimer;
+    const Vehicle* vehicle_ = nullptr;
+    std::weak_ptr<engine::Node> vehicleNode_;
+    // The round in flight: lines now and at the next round, the far line's count, and the search for
+    // the place where the decision changes (fractions of the way from the near to the far line).
+    engine::Vector3 nearCentre_, farCentre_, lineRight_;
+    double window_ = 0.0;
+    int farWorkable_ = 0;
+    int crossingSteps_ = 0;
+    float crossingLo_ = 0.0f, crossingHi_ = 1.0f, crossingMid_ = 0.5f;
+    bool crossing_ = false;
     // The round this section's rays wait in; null once cast.
     std::shared_ptr<SectionRound> round_;
 };

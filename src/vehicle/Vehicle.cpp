@@ -92,11 +92,12 @@ void Vehicle::SetRealPositionAndHeading(Vector3 p, float heading, float deltaTim
     movementQueue.push_back({{real.x, modelY, real.z}, heading, deltaTime});
     lastRealHeading = heading;
     lastRealPosition = real;
+    lastRealTime = now;
 }
 
 Vehicle::RealPose Vehicle::GetRealPose() const {
     std::lock_guard lock(poseLock);
-    return {lastRealPosition, lastRealHeading, teleport};
+    return {lastRealPosition, lastRealHeading, teleport, lastRealTime};
 }
 
 Vector3 Vehicle::GetRealPivotPointPosition() const { return GetRealPose().position; }

@@ -49,6 +49,8 @@ public:
         engine::Vector3 position;
         float heading = 0.0f;
         bool teleport = false;
+        // The clock's seconds when the sample came in; negative before the first one.
+        double time = -1.0;
     };
 
     static constexpr float velocityAveragingTime = 2.0f;
@@ -124,6 +126,7 @@ private:
     engine::Vector3 lastRealPosition;
     float lastRealHeading = 0.0f;
     bool teleport = false;
+    double lastRealTime = -1.0;
     std::deque<ModelMovementData> movementQueue;
 
     mutable std::mutex velocityLock;

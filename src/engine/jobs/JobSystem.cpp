@@ -28,9 +28,10 @@ JobHandle JobSystem::ScheduleParallelFor(int count, int minPerJob, std::function
     job->body = std::move(body);
     job->count = std::max(0, count);
     job->unfinished = job->count;
-    // Enough chunks to balance the threads, few enough that the lock is not the bottleneck.
+    // Enough chunks to balance the threads, few enough that the lock is not the bottleneck. A worker
+    // that wakes late finds the waiting thread well into the job: small chunks let it still take half.
     int threads = workerCount() + 1;
-    int balanced = (job->count + threads * 4 - 1) / (threads * 4);
+    int balanced = (job->count + threads * 16 - 1) / (threads * 16);
     job->chunk = std::max({1, minPerJob, balanced});
 
     const std::shared_ptr<JobState>& dep = dependsOn.state_;

@@ -90,7 +90,12 @@ std::shared_ptr<const ColliderShape> ColliderShape::Extend(const std::shared_ptr
     shape->blockEnd_ = static_cast<int>(next);
     const float inf = Mathf::Infinity;
     Vector3 lo{inf, inf, inf}, hi{-inf, -inf, -inf};
-    for (const Block& b : shape->blocks_) {
+    for (Block& b : shape->blocks_) {
+        const ColliderShape& s = *b.shape;
+        b.minX = s.localMin_.x - s.margin_;
+        b.maxX = s.localMax_.x + s.margin_;
+        b.minZ = s.localMin_.z - s.margin_;
+        b.maxZ = s.localMax_.z + s.margin_;
         if (b.shape->empty()) continue;
         shape->anyBlock_ = true;
         lo = Vector3::Min(lo, b.shape->localMin_);
@@ -365,12 +370,10 @@ bool ColliderShape::RaycastVertical(Vector3 o, float dy, float maxS, float& s, i
     if (!blocks_.empty()) {
         bool hit = false;
         for (const Block& b : blocks_) {
-            const ColliderShape& c = *b.shape;
             // Most blocks of a long pass lie elsewhere: their box in the collider's frame says so
-            // without turning the point into their grids.
-            const float m = c.margin_;
-            if (o.x < c.localMin_.x - m || o.x > c.localMax_.x + m || o.z < c.localMin_.z - m || o.z > c.localMax_.z + m)
-                continue;
+            // without turning the point into their grids, or even reading them.
+            if (o.x < b.minX || o.x > b.maxX || o.z < b.minZ || o.z > b.maxZ) continue;
+            const ColliderShape& c = *b.shape;
             float bs;
             int bt;
             // Blocks come in triangle order: a later one wins only when nearer.

@@ -71,6 +71,8 @@ private:
     struct Block {
         std::shared_ptr<const ColliderShape> shape;
         int first;  // index of its first triangle in the whole shape
+        // Its box in the collider's frame, widened by its margin, kept here for the vertical rays.
+        float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
     };
     // A split of the partition: the line nx·x + nz·z = d of the grid's frame (unit normal); child[1]
     // is the side where the line's function is positive. A child ≥ 0 is a node, ~child a region.

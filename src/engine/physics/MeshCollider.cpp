@@ -39,6 +39,10 @@ void MeshCollider::OnActiveChanged() {
     if (world_) world_->MarkCollidersChanged();
 }
 
+void MeshCollider::OnLayerChanged() {
+    if (world_) world_->MarkCollidersChanged();
+}
+
 void MeshCollider::OnEnabledChanged() {
     if (world_) world_->MarkCollidersChanged();
 }

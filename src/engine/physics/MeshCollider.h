@@ -28,6 +28,7 @@ public:
     void OnDestroy() override;
     void OnTransformChanged() override;
     void OnActiveChanged() override;
+    void OnLayerChanged() override;
 
     // Builds the shape from the mesh at once and replaces the previous one: no cast scheduled after
     // this call meets the old geometry (batches scheduled before keep theirs). A null mesh leaves the

@@ -9,6 +9,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsSnapshot.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/scene/Mesh.h"
 #include "engine/scene/Node.h"
 
 namespace tarvisk::engine {
@@ -72,8 +73,13 @@ void PhysicsWorld::AddJoint(Joint& j) { joints_.push_back(&j); }
 void PhysicsWorld::RemoveJoint(Joint& j) { joints_.erase(std::remove(joints_.begin(), joints_.end(), &j), joints_.end()); }
 
 std::shared_ptr<const PhysicsSnapshot> PhysicsWorld::CurrentSnapshot() const {
-    // Layers change without notice, and kept meshes may have been edited: check those here, the rest
-    // (moves, activation, rebuilds, registration) raised dirty_.
+    // Kept meshes may have been edited without notice: check them here when any mesh changed since
+    // the last look; the rest (moves, layers, activation, rebuilds, registration) raised dirty_. Many
+    // casts between two changes (the coverage record's hundred tests) then cost no walk of the
+    // colliders each.
+    const std::uint64_t meshEdits = Mesh::EditCount();
+    if (snapshot_ && !dirty_ && meshEdits == meshEditsSeen_ && recorded_.size() == colliders_.size()) return snapshot_;
+    meshEditsSeen_ = meshEdits;
     bool stale = !snapshot_ || recorded_.size() != colliders_.size();
     for (std::size_t i = 0; i < colliders_.size(); ++i) {
         MeshCollider* c = colliders_[i];
@@ -93,7 +99,8 @@ std::shared_ptr<const PhysicsSnapshot> PhysicsWorld::CurrentSnapshot() const {
         if (!c->shape() || c->shape()->empty() || !c->isActiveAndEnabled() || n.destroyed()) continue;
         sources.push_back({c, c->id(), n.layer(), c->shape(), n.localToWorldMatrix()});
     }
-    snapshot_ = std::make_shared<const PhysicsSnapshot>(std::move(sources));
+    // Unchanged colliders keep their entries of the last snapshot, which running batches may still hold.
+    snapshot_ = std::make_shared<const PhysicsSnapshot>(std::move(sources), snapshot_.get());
     dirty_ = false;
     return snapshot_;
 }
@@ -171,6 +178,58 @@ JobHandle PhysicsWorld::ScheduleBatchMultiHit(std::span<const RaycastCommand> co
                 if (Prepare(c.from, c.direction, c.distance, dir))
                     n = snap->RaycastAll(c.from, dir, c.distance, c.layerMask, slots, c.maxHits);
                 std::fill(slots + n, slots + stride, RaycastHit{});
+            }
+        },
+        dependsOn);
+}
+
+JobHandle PhysicsWorld::ScheduleBatchSuccessive(std::span<const RayBatch> batches, int maxHits, float minStep,
+                                                int minCommandsPerJob, JobHandle dependsOn) const {
+    if (maxHits <= 0) throw std::invalid_argument("PhysicsWorld: maxHits must be greater than zero");
+    if (!(minStep >= 0.0f)) throw std::invalid_argument("PhysicsWorld: minStep must not be negative");
+    // The batches as they are now, with the index of each one's first ray.
+    auto layout = std::make_shared<std::pair<std::vector<RayBatch>, std::vector<int>>>();
+    layout->first.assign(batches.begin(), batches.end());
+    int total = 0;
+    for (const RayBatch& b : batches) {
+        if (b.results.size() < b.commands.size() * static_cast<std::size_t>(maxHits))
+            throw std::invalid_argument("PhysicsWorld: results are shorter than commands × maxHits");
+        layout->second.push_back(total);
+        total += static_cast<int>(b.commands.size());
+    }
+    std::shared_ptr<const PhysicsSnapshot> snap = CurrentSnapshot();
+    return jobs_->ScheduleParallelFor(
+        total, std::max(minCommandsPerJob, kMinRaysPerChunk),
+        [snap, layout, maxHits, minStep](int begin, int end) {
+            const std::vector<RayBatch>& all = layout->first;
+            const std::vector<int>& starts = layout->second;
+            std::size_t b = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), begin) - starts.begin()) - 1;
+            for (int i = begin; i < end; ++i) {
+                while (i - starts[b] >= static_cast<int>(all[b].commands.size())) ++b;
+                const std::size_t k = static_cast<std::size_t>(i - starts[b]);
+                const RaycastCommand& origin = all[b].commands[k];
+                RaycastHit* hits = all[b].results.data() + k * static_cast<std::size_t>(maxHits);
+                int count = 0;
+                float travelled = 0.0f;
+                Vector3 from = origin.from;
+                float left = origin.distance;
+                Vector3 dir;
+                while (count < maxHits) {
+                    RaycastHit hit;
+                    if (!Prepare(from, origin.direction, left, dir) ||
+                        !snap->Raycast(from, dir, left, origin.layerMask, hit))
+                        break;
+                    RaycastHit& slot = hits[count++] = hit;
+                    slot.distance = travelled + hit.distance;
+                    const float used = slot.distance + minStep;
+                    from = hit.point + origin.direction.normalized() * minStep;
+                    left = origin.distance - used;
+                    travelled = used;
+                    if (!(left > 0.0f)) break;
+                }
+                // Most slots are empty already; reading them is cheaper than writing them all again.
+                for (RaycastHit* h = hits + count; h != hits + maxHits; ++h)
+                    if (h->collider || h->colliderId != 0 || h->triangleIndex != -1) *h = RaycastHit{};
             }
         },
         dependsOn);

@@ -61,6 +61,22 @@ public:
     JobHandle ScheduleBatchMultiHit(std::span<const RaycastCommand> commands, std::span<RaycastHit> results,
                                     int minCommandsPerJob, JobHandle dependsOn = {}) const;
 
+    // Several callers' commands and their results, cast as one batch.
+    struct RayBatch {
+        std::span<const RaycastCommand> commands;
+        std::span<RaycastHit> results;
+    };
+    // Successive nearest hits: each command is cast, and cast again minStep beyond each hit with the
+    // length it has left, until it hits nothing, runs out of length or has maxHits hits. Hit k of
+    // command i of a batch goes to its results[i·maxHits + k] with its distance counted from the
+    // command's origin; slots it does not reach are emptied. Surfaces lying in one plane are hit once
+    // (the next cast starts below them), unlike ScheduleBatchMultiHit's one hit per collider. Each ray
+    // runs all its casts in one job against one snapshot. The batches' commands and results must stay
+    // valid until the handle has completed. Throws std::invalid_argument for maxHits ≤ 0, results
+    // shorter than commands × maxHits or a negative minStep.
+    JobHandle ScheduleBatchSuccessive(std::span<const RayBatch> batches, int maxHits, float minStep,
+                                      int minCommandsPerJob, JobHandle dependsOn = {}) const;
+
     // One physics step, run right after the scene's FixedUpdate: solves the joints, each after the
     // joints of the body it is connected to.
     void Step(float deltaTime);
@@ -98,6 +114,7 @@ private:
     mutable std::shared_ptr<const PhysicsSnapshot> snapshot_;
     mutable std::vector<Recorded> recorded_;
     mutable bool dirty_ = true;
+    mutable std::uint64_t meshEditsSeen_ = 0;
 };
 
 }  // namespace tarvisk::engine

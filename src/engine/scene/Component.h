@@ -25,6 +25,8 @@ public:
     virtual void OnTransformChanged() {}
     // Called when the node becomes active or inactive in the hierarchy.
     virtual void OnActiveChanged() {}
+    // After the node's layer changed.
+    virtual void OnLayerChanged() {}
 
 protected:
     Component() = default;

@@ -1,8 +1,20 @@
 #include "engine/scene/Mesh.h"
 
+#include <atomic>
 #include <stdexcept>
 
 namespace tarvisk::engine {
+
+namespace {
+std::atomic<std::uint64_t> meshEdits{0};
+}
+
+std::uint64_t Mesh::EditCount() { return meshEdits.load(std::memory_order_relaxed); }
+
+void Mesh::Touch() {
+    ++version_;
+    meshEdits.fetch_add(1, std::memory_order_relaxed);
+}
 
 void Mesh::Clear() {
     vertices_.clear();
@@ -10,12 +22,12 @@ void Mesh::Clear() {
     uv_.clear();
     normals_.clear();
     bounds_ = Bounds();
-    ++version_;
+    Touch();
 }
 
 void Mesh::SetVertices(std::vector<Vector3> v) {
     vertices_ = std::move(v);
-    ++version_;
+    Touch();
 }
 
 void Mesh::SetTriangles(std::vector<std::int32_t> t) {
@@ -29,12 +41,12 @@ void Mesh::SetTriangles(std::vector<std::int32_t> t) {
 
 void Mesh::SetUVs(std::vector<Vector2> uv) {
     uv_ = std::move(uv);
-    ++version_;
+    Touch();
 }
 
 void Mesh::SetNormals(std::vector<Vector3> n) {
     normals_ = std::move(n);
-    ++version_;
+    Touch();
 }
 
 void Mesh::RecalculateNormals() {
@@ -52,7 +64,7 @@ void Mesh::RecalculateNormals() {
         float m = n.magnitude();
         n = m > 1e-5f ? n * (1.0f / m) : Vector3::zero();
     }
-    ++version_;
+    Touch();
 }
 
 void Mesh::RecalculateBounds() {
@@ -66,7 +78,7 @@ void Mesh::RecalculateBounds() {
         }
         bounds_ = Bounds::FromMinMax(mn, mx);
     }
-    ++version_;
+    Touch();
 }
 
 void Mesh::Append(const std::vector<Vector3>& newVertices, const std::vector<std::int32_t>& indices,
@@ -101,7 +113,7 @@ void Mesh::Append(const std::vector<Vector3>& newVertices, const std::vector<std
         }
         bounds_ = Bounds::FromMinMax(mn, mx);
     }
-    ++version_;
+    Touch();
 }
 
 }  // namespace tarvisk::engine

@@ -17,6 +17,8 @@ public:
     const std::vector<Vector3>& normals() const { return normals_; }
     const Bounds& bounds() const { return bounds_; }
     std::uint64_t version() const { return version_; }
+    // Changes made to any mesh so far: a watcher of many meshes sees at a glance that none changed.
+    static std::uint64_t EditCount();
     int vertexCount() const { return static_cast<int>(vertices_.size()); }
 
     void Clear();
@@ -41,6 +43,8 @@ private:
     std::vector<Vector3> normals_;
     Bounds bounds_;
     std::uint64_t version_ = 0;
+
+    void Touch();
 };
 
 }  // namespace tarvisk::engine

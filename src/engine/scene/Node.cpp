@@ -21,7 +21,9 @@ Node::~Node() = default;
 
 void Node::SetLayer(int layer) {
     if (layer < 0 || layer >= kLayerCount) throw std::out_of_range("Node: layer must be 0 … 31");
+    if (layer_ == layer) return;
     layer_ = layer;
+    for (const auto& c : components_) c->OnLayerChanged();
 }
 
 bool Node::activeInHierarchy() const {
