@@ -77,6 +77,8 @@ TEST_F(CalibrationAgainstSimulator, SteeringCalibrationStoresTheMapMeasuredFromT
 
     // Stored with the settings, it reaches the backend on the work screen's next connection.
     Reconnect();
+    // The connection's start-up records may still be on their way when it is up.
+    ASSERT_TRUE(RunUntil([&] { return !Sim().steerMap.empty(); }, 5.0));
     EXPECT_EQ(Sim().steerMap, *stored);
 }
 
@@ -108,8 +110,13 @@ TEST_F(CalibrationAgainstSimulator, ImuCalibrationOnTheSideSlopeTakesTheRollBias
     ctrl.Open();
     ASSERT_TRUE(RunUntil([&] { return Shown(modal + "/NextButton"); }, 10.0));
     ASSERT_TRUE(Press(modal + "/NextButton"));
-    ASSERT_TRUE(RunUntil([&] { return ctrl.GetState().roll1Ready; }, 10.0));
-    EXPECT_EQ(ctrl.GetState().currentStage, ImuCalibrationCtrl::CalibStage::WAIT_FOR_ROTATION);
+    // The readings are counted as they come; the dialog moves on in the frame after the last.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return ctrl.GetState().roll1Ready &&
+                   ctrl.GetState().currentStage == ImuCalibrationCtrl::CalibStage::WAIT_FOR_ROTATION;
+        },
+        10.0));
 
     // ... then the other way.
     ASSERT_TRUE(OnPass(180.0));
