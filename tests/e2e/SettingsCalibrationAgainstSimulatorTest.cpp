@@ -100,8 +100,11 @@ TEST_F(SettingsCalibrationAgainstSimulator, SteeringCalibrationFromTheSettingsSt
     ASSERT_TRUE(ctrl.IsOpen());
     ASSERT_TRUE(Sim().calibrationService);
 
-    // The dialog asks for the devices over the screen's link.
-    ASSERT_TRUE(RunUntil([&] { return Shown(steerModal + "/NextButton"); }, 20.0));
+    // The dialog asks for the devices over the screen's link. That link carries no position samples,
+    // so the ticks wait for the IMU readings instead: the app keeps up with what the backend sends.
+    settleImuReadings = true;
+    ASSERT_TRUE(RunUntilSettled([&] { return Shown(steerModal + "/NextButton"); }, 20.0));
+    settleImuReadings = false;
     EXPECT_TRUE(DevicesConnected());
     ASSERT_TRUE(Press(steerModal + "/NextButton"));
     RunFor(0.1);
