@@ -158,34 +158,13 @@ AreaOutlinePanel::AreaOutlinePanel(engine::Control& parent, AreaOutline& areaOut
     editAcceptButton->onClick.AddListener([this] { ShowEditConfirmQuestion(); });
     editBack.onClick.AddListener([this] { QuitEditArea(); });
 
-    MakeConfirmation(removeModal, parent, removeModalName, "RemoveButton", "remove", "Remove");
-    MakeConfirmation(cancelModal, parent, cancelModalName, "DiscardButton", "area_discard", "Discard");
-    MakeConfirmation(editConfirmModal, parent, editConfirmModalName, "YesButton", "yes", "Yes");
+    const NamedQuestion::Caption cancel{"NoButton", "cancel", "Cancel"};
+    removeModal.Make(parent, removeModalName, "AreaNameText", {"RemoveButton", "remove", "Remove"}, cancel);
+    cancelModal.Make(parent, cancelModalName, "AreaNameText", {"DiscardButton", "area_discard", "Discard"}, cancel);
+    editConfirmModal.Make(parent, editConfirmModalName, "AreaNameText", {"YesButton", "yes", "Yes"}, cancel);
 }
 
 AreaOutlinePanel::~AreaOutlinePanel() = default;
-
-void AreaOutlinePanel::MakeConfirmation(Confirmation& modal, engine::Control& parent, const char* name,
-                                        const char* yesName, const char* yesId, const char* yesText) {
-    modal.root = &DialogControls::AddRoot(parent, name);
-    modal.questionText = &modal.root->Add<engine::Text>("QuestionText");
-    modal.nameText = &modal.root->Add<engine::Text>("AreaNameText");
-    auto& yes = DialogControls::AddButton(*modal.root, yesName, yesId, yesText);
-    auto& no = DialogControls::AddButton(*modal.root, "NoButton", "cancel", "Cancel");
-    yes.onClick.AddListener([&modal] {
-        modal.root->SetVisible(false);
-        if (auto run = modal.onYes) run();
-    });
-    no.onClick.AddListener([&modal] { modal.root->SetVisible(false); });
-}
-
-void AreaOutlinePanel::Ask(Confirmation& modal, const char* textId, const char* builtInText, const std::string& name,
-                           std::function<void()> onYes) {
-    DialogControls::ShowTranslated(*modal.questionText, textId, builtInText);
-    DialogControls::ShowData(*modal.nameText, name);
-    modal.onYes = std::move(onYes);
-    modal.root->SetVisible(true);
-}
 
 void AreaOutlinePanel::OnDestroy() {
     // The editable outline is under the areas' node and goes with the screen.
@@ -411,7 +390,7 @@ void AreaOutlinePanel::OutlineCreateAccept() {
 void AreaOutlinePanel::OutlineCreateBack() { outlineCreateModal->SetVisible(false); }
 
 void AreaOutlinePanel::ShowCancelModal() {
-    Ask(cancelModal, cancelModalTextId, "Discard the boundary being recorded?", {}, [this] { AreaOutlineCancel(); });
+    cancelModal.Ask(cancelModalTextId, "Discard the boundary being recorded?", {}, [this] { AreaOutlineCancel(); });
 }
 
 void AreaOutlinePanel::AreaOutlineCancel() {
@@ -462,7 +441,7 @@ void AreaOutlinePanel::SetBoundary() {
 void AreaOutlinePanel::ShowRemoveModal() {
     const std::optional<std::string> selected = Selected();
     if (!selected) return;
-    Ask(removeModal, removeModalTextId, "Remove this field area?", *selected, [this] { RemoveArea(); });
+    removeModal.Ask(removeModalTextId, "Remove this field area?", *selected, [this] { RemoveArea(); });
 }
 
 void AreaOutlinePanel::RemoveArea() {
@@ -513,7 +492,7 @@ void AreaOutlinePanel::ShowEditConfirmQuestion() {
         ShowProblem(*editReason, problem);
         return;
     }
-    Ask(editConfirmModal, editConfirmQuestionTextId, "Save the area's new corners?", *editedArea,
+    editConfirmModal.Ask(editConfirmQuestionTextId, "Save the area's new corners?", *editedArea,
         [this] { ConfirmEditArea(); });
 }
 

@@ -10,6 +10,7 @@
 #include "field/AreaOutline.h"
 #include "field/EditableOutline.h"
 #include "ui/ISimpleListHandler.h"
+#include "ui/NamedQuestion.h"
 
 namespace tarvisk {
 
@@ -146,13 +147,6 @@ public:
 
     SimpleList& list() { return *outlineList; }
 
-    struct Confirmation {
-        engine::Panel* root = nullptr;
-        engine::Text* questionText = nullptr;
-        engine::Text* nameText = nullptr;
-        std::function<void()> onYes;
-    };
-
     engine::Panel* areaOutlinePanel = nullptr;
     engine::Panel* tabA = nullptr;
     engine::Panel* tabB = nullptr;
@@ -191,15 +185,11 @@ public:
     engine::Text* editReason = nullptr;
     engine::Button* editAcceptButton = nullptr;
 
-    Confirmation removeModal;
-    Confirmation cancelModal;
-    Confirmation editConfirmModal;
+    NamedQuestion removeModal;
+    NamedQuestion cancelModal;
+    NamedQuestion editConfirmModal;
 
 private:
-    void MakeConfirmation(Confirmation& modal, engine::Control& parent, const char* name, const char* yesName,
-                          const char* yesId, const char* yesText);
-    void Ask(Confirmation& modal, const char* textId, const char* builtInText, const std::string& name,
-             std::function<void()> onYes);
     void ShowRecordingValues();
     void ShowSide();
     void ShowPadlock(bool pinned);

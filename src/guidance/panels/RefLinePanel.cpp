@@ -136,38 +136,16 @@ RefLinePanel::RefLinePanel(engine::Control& parent, PathManager& pathManager) : 
     geoBack.onClick.AddListener([this] { NewGeoLineBackClick(); });
 
     // The answers that remove or give up are named for what they do, which draws them in the warning colour.
-    MakeConfirmation(removeModal, parent, removeModalName, {"RemoveButton", "remove", "Remove"},
+    removeModal.Make(parent, removeModalName, "LineNameText", {"RemoveButton", "remove", "Remove"},
                      {"NoButton", "cancel", "Cancel"});
-    MakeConfirmation(discardModal, parent, discardModalName, {"DiscardButton", "ref_line_discard", "Discard"},
-                     {"NoButton", "cancel", "Cancel"});
-    MakeConfirmation(centerModal, parent, centerModalName, {"YesButton", "yes", "Yes"}, {"NoButton", "no", "No"});
+    discardModal.Make(parent, discardModalName, "LineNameText", {"DiscardButton", "ref_line_discard", "Discard"},
+                      {"NoButton", "cancel", "Cancel"});
+    centerModal.Make(parent, centerModalName, "LineNameText", {"YesButton", "yes", "Yes"}, {"NoButton", "no", "No"});
 
     pathManager.AddListener(this);
 }
 
 RefLinePanel::~RefLinePanel() = default;
-
-void RefLinePanel::MakeConfirmation(Confirmation& modal, engine::Control& parent, const char* name,
-                                    const Caption& yes, const Caption& no) {
-    modal.root = &DialogControls::AddRoot(parent, name);
-    modal.questionText = &modal.root->Add<engine::Text>("QuestionText");
-    modal.lineNameText = &modal.root->Add<engine::Text>("LineNameText");
-    auto& yesButton = DialogControls::AddButton(*modal.root, yes.name, yes.identifier, yes.text);
-    auto& noButton = DialogControls::AddButton(*modal.root, no.name, no.identifier, no.text);
-    yesButton.onClick.AddListener([&modal] {
-        modal.root->SetVisible(false);
-        if (auto run = modal.onYes) run();
-    });
-    noButton.onClick.AddListener([&modal] { modal.root->SetVisible(false); });
-}
-
-void RefLinePanel::Ask(Confirmation& modal, const char* textId, const char* builtInText, const std::string& lineName,
-                       std::function<void()> onYes) {
-    DialogControls::ShowTranslated(*modal.questionText, textId, builtInText);
-    DialogControls::ShowData(*modal.lineNameText, lineName);
-    modal.onYes = std::move(onYes);
-    modal.root->SetVisible(true);
-}
 
 void RefLinePanel::OnDestroy() {
     pathManager.RemoveListener(this);
@@ -297,7 +275,7 @@ void RefLinePanel::LineFollowClick() {
 void RefLinePanel::ShowRemoveModal() {
     const std::optional<std::string> selected = lines->GetSelectedItem();
     if (!selected) return;
-    Ask(removeModal, removeModalTextId, "Remove this guidance line?", *selected, [this] { LineRemove(); });
+    removeModal.Ask(removeModalTextId, "Remove this guidance line?", *selected, [this] { LineRemove(); });
 }
 
 void RefLinePanel::LineRemove() {
@@ -314,10 +292,10 @@ void RefLinePanel::ShowCenterModal() {
     const std::optional<std::string> name = pathManager.GetCurrentRefLineName();
     if (!name) return;
     if (pathManager.GetRefLineOffset() == 0.0f)
-        Ask(centerModal, centerModalTextId, "Move the lines so that one runs under the implement?", *name,
+        centerModal.Ask(centerModalTextId, "Move the lines so that one runs under the implement?", *name,
             [this] { LineCenter(); });
     else
-        Ask(centerModal, uncenterModalTextId, "Put the lines back where the guidance line defines them?", *name,
+        centerModal.Ask(uncenterModalTextId, "Put the lines back where the guidance line defines them?", *name,
             [this] { ClearLineCenter(); });
 }
 
@@ -360,7 +338,7 @@ void RefLinePanel::NewLineBackClick() {
 }
 
 void RefLinePanel::ShowCancelModal() {
-    Ask(discardModal, cancelModalTextId, "Discard the line being recorded?", {}, [this] { LineCancel(); });
+    discardModal.Ask(cancelModalTextId, "Discard the line being recorded?", {}, [this] { LineCancel(); });
 }
 
 void RefLinePanel::LineCancel() {

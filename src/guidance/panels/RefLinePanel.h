@@ -3,6 +3,7 @@
 #include "engine/scene/Component.h"
 #include "guidance/PathManager.h"
 #include "ui/ISimpleListHandler.h"
+#include "ui/NamedQuestion.h"
 #include "vehicle/SerializableUtmObject.h"
 
 #include <array>
@@ -177,13 +178,6 @@ public:
 
     SimpleList& list() { return *lines; }
 
-    struct Confirmation {
-        engine::Panel* root = nullptr;
-        engine::Text* questionText = nullptr;
-        engine::Text* lineNameText = nullptr;
-        std::function<void()> onYes;
-    };
-
     engine::Panel* root = nullptr;
     engine::Panel* tabA = nullptr;
     engine::Panel* tabB = nullptr;
@@ -212,20 +206,11 @@ public:
     engine::Text* geoReason = nullptr;
     engine::Button* geoAcceptButton = nullptr;
 
-    Confirmation removeModal;
-    Confirmation discardModal;
-    Confirmation centerModal;
+    NamedQuestion removeModal;
+    NamedQuestion discardModal;
+    NamedQuestion centerModal;
 
 private:
-    struct Caption {
-        const char* name;
-        const char* identifier;
-        const char* text;
-    };
-    void MakeConfirmation(Confirmation& modal, engine::Control& parent, const char* name, const Caption& yes,
-                          const Caption& no);
-    void Ask(Confirmation& modal, const char* textId, const char* builtInText, const std::string& lineName,
-             std::function<void()> onYes);
     void ShowTab(bool recording);
     void SelectForGuidance(const std::string& name);
     void ShowCoordinates(const std::string& name);
