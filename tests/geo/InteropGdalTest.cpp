@@ -299,7 +299,7 @@ TEST_F(InteropGdal, ToolInspectsAndConverts) {
     EXPECT_EQ(layer["geometryType"], "Polygon");
     EXPECT_TRUE(layer["projectionWkt"].is_string());
     EXPECT_EQ(layer["notes"][0], "text encoding: UTF-8 (from the .cpg)");
-    EXPECT_EQ(layer["features"][0]["parts"], nlohmann::ordered_json::parse("[[5, 5]]"));
+    EXPECT_EQ(layer["features"][0]["members"], nlohmann::ordered_json::parse("[[5, 5]]"));
     EXPECT_EQ(layer["features"][1]["geometryType"], "MultiPolygon");
     EXPECT_EQ(layer["features"][0]["attributes"].begin().key(), "name");
     EXPECT_NEAR(layer["features"][0]["first"][0].get<double>(), 21.0, kDegreeTolerance);

@@ -118,28 +118,8 @@ TEST_F(GuiFlow, CreatesAWorkDrivesAndLeavesThroughTheQuitDialog) {
 
     // A guidance line typed from coordinates in the line panel, through the vehicle and 111 m north of
     // it: it is followed, drawn, and the distance display shows the distance to it.
-    ASSERT_TRUE(WaitFor([&] { return work->GetWorkControl()->GetUtmObject().has_value(); })) << "no frame origin";
-    const SerializableUtmObject utm = *work->GetWorkControl()->GetUtmObject();
-    const auto here = RefLinePanel::WorldToLatLon(utm, work->GetVehicle()->GetModelPivotPointPosition());
-    Tap("Canvas/MainBar/RefLineButton");
-    const QString geoButton = QStringLiteral("Canvas/RefLinePanel/TabA/NewLineButtons/GeoLineButton");
-    ASSERT_TRUE(WaitFor([&] { return Item(geoButton) != nullptr && app->Bridge().interactable(geoButton); }));
-    Tap(geoButton);
-    const auto typeDegrees = [&](const char* field, double degrees) {
-        Tap(QStringLiteral("Canvas/RefLineGeoModal/") + field);
-        QString text = QString::number(degrees, 'f', 8);
-        text.replace('.', ',');  // the interface language's decimal comma
-        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-        for (QChar c : text) QTest::keyClick(window, c.toLatin1());
-    };
-    typeDegrees("ALat", here[0]);
-    typeDegrees("ALon", here[1]);
-    typeDegrees("BLat", here[0] + 0.001);
-    typeDegrees("BLon", here[1]);
-    Shot("ref-line-coordinates");
-    Tap("Canvas/RefLineGeoModal/Buttons/AcceptButton");
-    ASSERT_TRUE(WaitFor([&] { return Item("Canvas/RefLineGeoModal") == nullptr; }))
-        << "the dialog says: " << app->Bridge().text("Canvas/RefLineGeoModal/ReasonError").toStdString();
+    TypeLineNorthOfTheVehicle(work, [&] { Shot("ref-line-coordinates"); });
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(work->GetPathManager()->GetCurrentRefLineName(), "ref_line_#1");
     ASSERT_TRUE(WaitFor([&] { return Item("Canvas/RefLinePanel/TabA/List/Content/SimpleListItem") != nullptr; }));
     ASSERT_TRUE(WaitFor([&] {

@@ -16,27 +16,8 @@ TEST_F(GuiFlow, SteeringEngagedOnATypedLineShowsTheTurnPanel) {
     PathManager& lines = *work->GetPathManager();
 
     // A line from coordinates through the vehicle and 111 m north of it, followed at once.
-    ASSERT_TRUE(WaitFor([&] { return work->GetWorkControl()->GetUtmObject().has_value(); })) << "no frame origin";
-    const SerializableUtmObject utm = *work->GetWorkControl()->GetUtmObject();
-    const auto here = RefLinePanel::WorldToLatLon(utm, work->GetVehicle()->GetModelPivotPointPosition());
-    Tap("Canvas/MainBar/RefLineButton");
-    const QString geoButton = QStringLiteral("Canvas/RefLinePanel/TabA/NewLineButtons/GeoLineButton");
-    ASSERT_TRUE(WaitFor([&] { return Item(geoButton) != nullptr && app->Bridge().interactable(geoButton); }));
-    Tap(geoButton);
-    const auto typeDegrees = [&](const char* field, double degrees) {
-        Tap(QStringLiteral("Canvas/RefLineGeoModal/") + field);
-        QString text = QString::number(degrees, 'f', 8);
-        text.replace('.', ',');  // the interface language's decimal comma
-        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-        for (QChar c : text) QTest::keyClick(window, c.toLatin1());
-    };
-    typeDegrees("ALat", here[0]);
-    typeDegrees("ALon", here[1]);
-    typeDegrees("BLat", here[0] + 0.001);
-    typeDegrees("BLon", here[1]);
-    Tap("Canvas/RefLineGeoModal/Buttons/AcceptButton");
-    ASSERT_TRUE(WaitFor([&] { return Item("Canvas/RefLineGeoModal") == nullptr; }))
-        << "the dialog says: " << app->Bridge().text("Canvas/RefLineGeoModal/ReasonError").toStdString();
+    TypeLineNorthOfTheVehicle(work);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(lines.GetCurrentRefLineName(), "ref_line_#1");
 
     // Follow on the followed line stops following, and stays stopped; pressed again it follows again.

@@ -54,7 +54,7 @@ std::string InspectJson(const GeoFile& file, const std::vector<engine::LogLine>&
         for (const Feature& f : layer.Features) {
             Json j = Json::object();
             j["geometryType"] = f.Geometry.TypeName();
-            Json parts = Json::array();
+            Json members = Json::array();
             const GeoCoordinate* first = nullptr;
             const GeoCoordinate* last = nullptr;
             for (const auto& member : f.Geometry.members) {
@@ -66,9 +66,9 @@ std::string InspectJson(const GeoFile& file, const std::vector<engine::LogLine>&
                         last = &path.back();
                     }
                 }
-                parts.push_back(std::move(sizes));
+                members.push_back(std::move(sizes));
             }
-            j["parts"] = std::move(parts);
+            j["members"] = std::move(members);
             j["first"] = first ? Coordinate(*first) : Json(nullptr);
             j["last"] = last ? Coordinate(*last) : Json(nullptr);
             Json attributes = Json::object();
@@ -128,12 +128,12 @@ ConvertedWork ToExportItems(const GeoFile& file) {
             const auto& g = f.Geometry;
             const bool multi = g.members.size() > 1;
             if (multi) work.lost.push_back(where + ": a " + g.TypeName() + " of " + std::to_string(g.members.size()) +
-                                           " parts goes out as " + std::to_string(g.members.size()) + " objects");
-            int part = 0;
+                                           " members goes out as " + std::to_string(g.members.size()) + " objects");
+            int index = 0;
             for (const auto& member : g.members) {
-                ++part;
+                ++index;
                 if (member.empty()) continue;
-                const std::string id = std::to_string(number) + (multi ? "." + std::to_string(part) : "");
+                const std::string id = std::to_string(number) + (multi ? "." + std::to_string(index) : "");
                 switch (g.type) {
                 case GeoGeometryType::Polygon:
                 case GeoGeometryType::MultiPolygon: {

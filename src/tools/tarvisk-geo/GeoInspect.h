@@ -11,12 +11,12 @@
 namespace tarvisk::tools {
 
 // What the importer made of a file, as JSON: per layer its name, geometry type, projection text and
-// notes, per feature the geometry type, the sizes of its parts and rings, its first and last
+// notes, per feature the geometry type, the ring sizes of each of its members, its first and last
 // coordinate (longitude, latitude) and its attributes in order; then the log lines of the load.
 std::string InspectJson(const GeoFile& file, const std::vector<engine::LogLine>& log);
 
 // The file's features as the work objects an export takes: polygons as boundaries (exterior rings;
-// each part of a multi-polygon its own), lines as reference paths, points as points, all in a frame
+// each member of a multi-polygon its own), lines as reference paths, points as points, all in a frame
 // anchored at the first coordinate. What cannot be carried over is listed in `lost`.
 struct ConvertedWork {
     std::optional<SerializableUtmObject> origin;
